@@ -1,0 +1,373 @@
+// SQLite backend of the key-value store.
+//
+// Limitations: a write waits at most kBusyTimeoutMs for another process's
+// write lock; after that (or on any write error) the store carries on in
+// memory for the rest of the run, with one log line.
+#include "engine/platform/store/sqlite_store.h"
+
+#include <SDL.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+bool parseType(const unsigned char* text, StoreEntry::Type& type) {
+    if (!text) return false;
+    std::string name(reinterpret_cast<const char*>(text));
+    for (auto t : {StoreEntry::Type::Integer, StoreEntry::Type::Float, StoreEntry::Type::Bool,
+                   StoreEntry::Type::String}) {
+        if (name == storeTypeName(t)) {
+            type = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the (key, type, value) columns of the current row.
+bool readEntry(sqlite3_stmt* stmt, StoreEntry& entry) {
+    const unsigned char* key = sqlite3_column_text(stmt, 0);
+    if (!key || !parseType(sqlite3_column_text(stmt, 1), entry.type)) return false;
+    entry.key = reinterpret_cast<const char*>(key);
+    switch (entry.type) {
+        case StoreEntry::Type::Integer:
+        case StoreEntry::Type::Bool:
+            entry.integer = sqlite3_column_int64(stmt, 2);
+            break;
+        case StoreEntry::Type::Float:
+            entry.real = sqlite3_column_double(stmt, 2);
+            break;
+        case StoreEntry::Type::String: {
+            const unsigned char* text = sqlite3_column_text(stmt, 2);
+            int bytes = sqlite3_column_bytes(stmt, 2);
+            entry.text.assign(text ? reinterpret_cast<const char*>(text) : "", text ? bytes : 0);
+            break;
+        }
+    }
+    return true;
+}
+
+void putEntry(KeyValueStore& store, const StoreEntry& e) {
+    switch (e.type) {
+        case StoreEntry::Type::Integer: store.setInteger(e.key, static_cast<int>(e.integer)); break;
+        case StoreEntry::Type::Float: store.setFloat(e.key, static_cast<float>(e.real)); break;
+        case StoreEntry::Type::Bool: store.setBool(e.key, e.integer != 0); break;
+        case StoreEntry::Type::String: store.setString(e.key, e.text); break;
+    }
+}
+
+// Resets a statement whichever way the scope is left: an unreset statement
+// keeps its read snapshot, and the WAL can then never be checkpointed.
+struct StatementUse {
+    explicit StatementUse(sqlite3_stmt* s) : stmt(s) {}
+    ~StatementUse() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    sqlite3_stmt* stmt;
+};
+
+class SqliteStore : public KeyValueStore {
+public:
+    SqliteStore(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+
+    ~SqliteStore() override {
+        // A clean shutdown keeps what was written, flushed or not.
+        if (!fallback_) flush();
+        for (sqlite3_stmt* s : {select_, upsert_, all_, begin_, commit_}) sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+
+    bool prepare() {
+        return prepareOne("SELECT key, type, value FROM kv WHERE key = ?1", select_) &&
+               prepareOne("INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)",
+                          upsert_) &&
+               prepareOne("SELECT key, type, value FROM kv ORDER BY key", all_) &&
+               prepareOne("BEGIN IMMEDIATE", begin_) && prepareOne("COMMIT", commit_);
+    }
+
+    int getInteger(const std::string& key) override {
+        if (fallback_) return fallback_->getInteger(key);
+        StoreEntry e;
+        return read(key, e) ? static_cast<int>(e.asInteger()) : 0;
+    }
+    float getFloat(const std::string& key) override {
+        if (fallback_) return fallback_->getFloat(key);
+        StoreEntry e;
+        return read(key, e) ? static_cast<float>(e.asFloat()) : 0.f;
+    }
+    bool getBool(const std::string& key) override {
+        if (fallback_) return fallback_->getBool(key);
+        StoreEntry e;
+        return read(key, e) ? e.asBool() : false;
+    }
+    std::string getString(const std::string& key) override {
+        if (fallback_) return fallback_->getString(key);
+        StoreEntry e;
+        return read(key, e) ? e.asString() : std::string();
+    }
+
+    void setInteger(const std::string& key, int value) override {
+        StoreEntry e = entry(key, StoreEntry::Type::Integer);
+        e.integer = value;
+        write(e);
+    }
+    void setFloat(const std::string& key, float value) override {
+        StoreEntry e = entry(key, StoreEntry::Type::Float);
+        e.real = value;
+        write(e);
+    }
+    void setBool(const std::string& key, bool value) override {
+        StoreEntry e = entry(key, StoreEntry::Type::Bool);
+        e.integer = value ? 1 : 0;
+        write(e);
+    }
+    void setString(const std::string& key, const std::string& value) override {
+        StoreEntry e = entry(key, StoreEntry::Type::String);
+        e.text = value;
+        write(e);
+    }
+
+    void flush() override {
+        if (fallback_ || !inTransaction_) return;
+        StatementUse use(commit_);
+        int rc = sqlite3_step(commit_);
+        if (rc != SQLITE_DONE) {
+            // COMMIT can fail with BUSY only for readers holding the lock we
+            // need; with WAL that does not happen, so any failure is final.
+            degrade("commit failed");
+            return;
+        }
+        inTransaction_ = false;
+    }
+
+    std::vector<StoreEntry> entries() override {
+        if (fallback_) return fallback_->entries();
+        std::vector<StoreEntry> out;
+        StatementUse use(all_);
+        while (sqlite3_step(all_) == SQLITE_ROW) {
+            StoreEntry e;
+            if (readEntry(all_, e)) out.push_back(std::move(e));
+        }
+        return out;
+    }
+
+private:
+    bool prepareOne(const char* sql, sqlite3_stmt*& stmt) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) ==
+               SQLITE_OK;
+    }
+
+    bool read(const std::string& key, StoreEntry& entry) {
+        StatementUse use(select_);
+        sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        return sqlite3_step(select_) == SQLITE_ROW && readEntry(select_, entry);
+    }
+
+    static StoreEntry entry(const std::string& key, StoreEntry::Type type) {
+        StoreEntry e;
+        e.key = key;
+        e.type = type;
+        return e;
+    }
+
+    void write(const StoreEntry& e) {
+        if (fallback_) return applyToFallback(e);
+        if (!inTransaction_) {
+            StatementUse use(begin_);
+            if (sqlite3_step(begin_) != SQLITE_DONE) {
+                degrade("cannot begin a write");
+                return applyToFallback(e);
+            }
+            inTransaction_ = true;
+        }
+        StatementUse use(upsert_);
+        sqlite3_bind_text(upsert_, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsert_, 2, storeTypeName(e.type), -1, SQLITE_STATIC);
+        switch (e.type) {
+            case StoreEntry::Type::Integer:
+            case StoreEntry::Type::Bool:
+                sqlite3_bind_int64(upsert_, 3, e.integer);
+                break;
+            case StoreEntry::Type::Float:
+                sqlite3_bind_double(upsert_, 3, e.real);
+                break;
+            case StoreEntry::Type::String:
+                sqlite3_bind_text(upsert_, 3, e.text.data(), static_cast<int>(e.text.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+        }
+        if (sqlite3_step(upsert_) != SQLITE_DONE) {
+            degrade("write failed");
+            applyToFallback(e);
+        }
+    }
+
+    // From here on the run keeps its values in memory, starting from what
+    // this connection sees (its own unflushed writes included).
+    void degrade(const char* why) {
+        std::vector<StoreEntry> seen = entries();
+        log(LogLevel::Warning, "store: %s on %s (%s); keeping settings in memory for this run", why,
+            path_.c_str(), sqlite3_errmsg(db_));
+        if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        inTransaction_ = false;
+        fallback_ = createMemoryStore();
+        for (const auto& entry : seen) applyToFallback(entry);
+    }
+
+    void applyToFallback(const StoreEntry& e) { putEntry(*fallback_, e); }
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* all_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    bool inTransaction_ = false;
+    std::unique_ptr<KeyValueStore> fallback_;
+};
+
+enum class OpenResult { Ok, NotADatabase, Unusable };
+
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool isCorruption(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// Opens the file and makes sure it is a healthy store that can be written.
+OpenResult openDatabase(const std::string& path, sqlite3*& db) {
+    db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return OpenResult::Unusable;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+    // Reading the schema is the first thing that touches the file's pages.
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    bool healthy = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        const unsigned char* text = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+        healthy = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+        if (rc == SQLITE_ROW && !healthy) rc = SQLITE_CORRUPT;
+    }
+    sqlite3_finalize(check);
+    if (!healthy) return isCorruption(rc) ? OpenResult::NotADatabase : OpenResult::Unusable;
+
+    if (sqlite3_db_readonly(db, "main") == 1) return OpenResult::Unusable;
+    // journal_mode answers with the mode it got; a store that cannot have
+    // WAL cannot have our crash guarantees either.
+    sqlite3_stmt* mode = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(mode, 0);
+        wal = text && std::string(reinterpret_cast<const char*>(text)) == "wal";
+    }
+    rc = sqlite3_errcode(db);
+    sqlite3_finalize(mode);
+    if (!wal) return isCorruption(rc) ? OpenResult::NotADatabase : OpenResult::Unusable;
+    if (!exec(db, "PRAGMA synchronous=NORMAL") ||
+        !exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)"))
+        return isCorruption(sqlite3_errcode(db)) ? OpenResult::NotADatabase : OpenResult::Unusable;
+    return OpenResult::Ok;
+}
+
+std::string corruptName(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".corrupt-" + stamp;
+    std::string name = base;
+    struct stat st;
+    // Two bad files in the same second must not overwrite each other.
+    for (int n = 1; ::stat(name.c_str(), &st) == 0; ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// Seeds a memory store with whatever can still be read from the file.
+std::unique_ptr<KeyValueStore> memoryFallback(const std::string& path) {
+    auto memory = createMemoryStore();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                StoreEntry e;
+                if (readEntry(stmt, e)) putEntry(*memory, e);
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return memory;
+}
+
+std::unique_ptr<KeyValueStore> makeStore(const std::string& path, sqlite3* db) {
+    auto store = std::make_unique<SqliteStore>(path, db);
+    if (!store->prepare()) return nullptr;
+    return store;
+}
+
+}  // namespace
+
+std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
+    if (path.empty()) {
+        log(LogLevel::Warning, "store: no file to keep settings in; keeping them in memory for this run");
+        return createMemoryStore();
+    }
+    sqlite3* db = nullptr;
+    OpenResult result = openDatabase(path, db);
+    if (result == OpenResult::NotADatabase) {
+        sqlite3_close(db);
+        db = nullptr;
+        std::string aside = corruptName(path);
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            // The old journal belongs with the old file, not with the fresh one.
+            std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+            std::remove((path + "-shm").c_str());
+            log(LogLevel::Warning, "store: %s is not a readable database; moved it to %s and started afresh",
+                path.c_str(), aside.c_str());
+            result = openDatabase(path, db);
+        } else {
+            log(LogLevel::Warning, "store: %s is not a readable database and cannot be moved aside; "
+                "keeping settings in memory for this run", path.c_str());
+            return createMemoryStore();
+        }
+    }
+    if (result == OpenResult::Ok) {
+        if (auto store = makeStore(path, db)) return store;
+        db = nullptr;  // owned and closed by the store that failed to prepare
+    }
+    if (db) sqlite3_close(db);
+    log(LogLevel::Warning, "store: cannot open %s for writing; keeping settings in memory for this run",
+        path.c_str());
+    return memoryFallback(path);
+}
+
+std::string defaultStorePath() {
+    char* folder = SDL_GetPrefPath("NumberZoo", "NumberZoo");
+    if (!folder) return std::string();
+    std::string path = std::string(folder) + "settings.sqlite";
+    SDL_free(folder);
+    return path;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// The persisted key-value store on SQLite.
+//
+// One table (key, type, value) in a WAL database with synchronous=NORMAL.
+// Writes go into a write transaction that the first write opens and `flush`
+// commits, so each flush is one atomic commit and a process killed in the
+// middle leaves the last flushed state. Several processes may share the file:
+// reads always go to the database, and a writer waits for the other's write
+// lock instead of overwriting what it flushed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/store.h"
+
+namespace engine {
+
+// Never fails: a file that is not a readable database is moved aside to
+// "<path>.corrupt-YYYYMMDD-HHMMSS" and a fresh one started; a file that cannot
+// be opened or written at all gives a memory store (what could be read from
+// it is kept for the run). Each case writes one log line.
+std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path);
+
+// "settings.sqlite" in the user's preference folder; empty when the platform
+// has none (openSqliteStore then serves from memory).
+std::string defaultStorePath();
+
+}  // namespace engine
