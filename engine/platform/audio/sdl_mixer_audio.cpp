@@ -1,0 +1,222 @@
+// SDL2_mixer audio backend.
+//
+// Platform: anywhere SDL2_mixer opens a device, headless included (the dummy
+// driver consumes audio in real time). Limitations: pitch is not supported
+// (logged once, the effect plays at its own pitch). Effects are decoded once
+// per file and kept until the backend goes; a file that cannot be read plays
+// nothing and is logged once.
+#include "engine/platform/audio/sdl_mixer_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kInitialChannels = 32;
+
+int mixerVolume(float volume) {
+    if (!(volume > 0.f)) return 0;
+    return volume >= 1.f ? MIX_MAX_VOLUME : static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+}
+
+class SdlMixerAudioBackend : public AudioBackend {
+public:
+    SdlMixerAudioBackend() { growChannels(kInitialChannels); }
+
+    ~SdlMixerAudioBackend() override {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (auto& kv : chunks_) Mix_FreeChunk(kv.second);
+        for (auto& kv : musics_) Mix_FreeMusic(kv.second);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    const char* name() const override { return "sdl_mixer"; }
+
+    void playMusic(const std::string& path, bool loop) override {
+        Mix_Music* music = loadMusic(path);
+        if (!music) {
+            Mix_HaltMusic();
+            return;
+        }
+        if (Mix_PlayMusic(music, loop ? -1 : 1) != 0)
+            log(LogLevel::Warning, "audio: cannot play music %s: %s", path.c_str(), Mix_GetError());
+    }
+    void stopMusic() override { Mix_HaltMusic(); }
+    void pauseMusic() override { Mix_PauseMusic(); }
+    void resumeMusic() override { Mix_ResumeMusic(); }
+    void setMusicVolume(float volume) override { Mix_VolumeMusic(mixerVolume(volume)); }
+    bool isMusicPlaying() override { return Mix_PlayingMusic() != 0; }
+
+    bool playEffect(unsigned id, const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override {
+        Mix_Chunk* chunk = loadChunk(path);
+        if (!chunk) return false;
+        if (pitch != 1.f && !pitchLogged_) {
+            pitchLogged_ = true;
+            log(LogLevel::Info, "audio: effect pitch is not supported here; effects play at their own pitch");
+        }
+        int channel = freeChannel();
+        if (channel < 0) return false;
+        if (channel >= static_cast<int>(gains_.size())) gains_.resize(channel + 1, 1.f);
+        gains_[channel] = gain;
+        Mix_Volume(channel, mixerVolume(effectsVolume_ * gain));
+        setPanning(channel, pan);
+        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) != channel) {
+            log(LogLevel::Warning, "audio: cannot play %s: %s", path.c_str(), Mix_GetError());
+            return false;
+        }
+        release(channel);
+        owners_[channel] = id;
+        channels_[id] = channel;
+        return true;
+    }
+
+    void stopEffect(unsigned id) override {
+        int channel = channelOf(id);
+        if (channel < 0) return;
+        Mix_HaltChannel(channel);
+        release(channel);
+    }
+
+    void stopAllEffects() override {
+        Mix_HaltChannel(-1);
+        channels_.clear();
+        owners_.clear();
+    }
+    void pauseAllEffects() override { Mix_Pause(-1); }
+    void resumeAllEffects() override { Mix_Resume(-1); }
+
+    void setEffectsVolume(float volume) override {
+        effectsVolume_ = volume;
+        for (int channel = 0; channel < allocated_; ++channel)
+            Mix_Volume(channel, mixerVolume(effectsVolume_ * gainOf(channel)));
+    }
+
+    // Mix_Playing counts a paused channel as playing, as callers expect.
+    bool isEffectPlaying(unsigned id) override { return channelOf(id) >= 0; }
+
+    void preloadEffect(const std::string& path) override { loadChunk(path); }
+    void preloadMusic(const std::string& path) override { loadMusic(path); }
+
+private:
+    // The channel still playing effect `id`, or -1 once it ended or was
+    // taken over by a later effect.
+    int channelOf(unsigned id) {
+        auto it = channels_.find(id);
+        if (it == channels_.end()) return -1;
+        int channel = it->second;
+        auto owner = owners_.find(channel);
+        if (Mix_Playing(channel) && owner != owners_.end() && owner->second == id) return channel;
+        release(channel);
+        return -1;
+    }
+
+    void release(int channel) {
+        auto owner = owners_.find(channel);
+        if (owner == owners_.end()) return;
+        channels_.erase(owner->second);
+        owners_.erase(owner);
+    }
+
+    // A burst must never drop an effect: when every channel is busy (paused
+    // ones included), double the channels.
+    int freeChannel() {
+        for (int channel = 0; channel < allocated_; ++channel)
+            if (!Mix_Playing(channel)) return channel;
+        int first = allocated_;
+        growChannels(allocated_ * 2);
+        return first < allocated_ ? first : -1;
+    }
+
+    void growChannels(int count) {
+        int before = allocated_;
+        allocated_ = Mix_AllocateChannels(count);
+        for (int channel = before; channel < allocated_; ++channel)
+            Mix_Volume(channel, mixerVolume(effectsVolume_));
+    }
+
+    float gainOf(int channel) const {
+        return channel < static_cast<int>(gains_.size()) ? gains_[channel] : 1.f;
+    }
+
+    // pan -1 is all left, +1 all right; the nearer side stays at full level.
+    static void setPanning(int channel, float pan) {
+        if (std::isnan(pan)) pan = 0.f;
+        pan = pan < -1.f ? -1.f : (pan > 1.f ? 1.f : pan);
+        auto left = static_cast<Uint8>(std::lround(255.f * (pan > 0.f ? 1.f - pan : 1.f)));
+        auto right = static_cast<Uint8>(std::lround(255.f * (pan < 0.f ? 1.f + pan : 1.f)));
+        Mix_SetPanning(channel, left, right);
+    }
+
+    Mix_Chunk* loadChunk(const std::string& path) {
+        auto it = chunks_.find(path);
+        if (it != chunks_.end()) return it->second;
+        // Opening the file ourselves keeps the reason ("no such file") that
+        // the decoder would otherwise overwrite.
+        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
+        if (!chunk) {
+            if (failed_.insert(path).second)
+                log(LogLevel::Warning, "audio: cannot load sound %s: %s", path.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        chunks_[path] = chunk;
+        return chunk;
+    }
+
+    Mix_Music* loadMusic(const std::string& path) {
+        auto it = musics_.find(path);
+        if (it != musics_.end()) return it->second;
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        if (!music) {
+            if (failed_.insert(path).second)
+                log(LogLevel::Warning, "audio: cannot load music %s: %s", path.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        musics_[path] = music;
+        return music;
+    }
+
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, Mix_Music*> musics_;
+    std::set<std::string> failed_;
+    std::map<unsigned, int> channels_;  // front id -> channel
+    std::map<int, unsigned> owners_;    // channel -> front id
+    std::vector<float> gains_;          // per channel
+    float effectsVolume_ = 1.f;
+    int allocated_ = 0;
+    bool pitchLogged_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> createSdlMixerAudioBackend() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log(LogLevel::Warning, "audio: SDL audio does not start (%s)", SDL_GetError());
+        return nullptr;
+    }
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+        log(LogLevel::Warning, "audio: no MP3 decoder for music (%s)", Mix_GetError());
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log(LogLevel::Warning, "audio: no audio device opens (%s)", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return std::make_unique<SdlMixerAudioBackend>();
+}
+
+}  // namespace engine
