@@ -1,0 +1,111 @@
+#include "engine/core/engine.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine()
+    : actions_(std::make_unique<ActionManager>()),
+      scheduler_(std::make_unique<Scheduler>()),
+      events_(std::make_unique<EventDispatcher>()),
+      textures_(std::make_unique<TextureCache>()),
+      scenes_(std::make_unique<SceneManager>()),
+      audio_(std::make_unique<AudioEngine>(createNullAudioBackend())),
+      store_(createMemoryStore()),
+      text_(std::make_unique<NullTextRenderer>()),
+      platform_(std::make_unique<PlatformServices>()),
+      renderer_(std::make_unique<NullRenderer>()) {
+    if (g_current) {
+        std::fprintf(stderr, "engine: a second Engine was created while one exists\n");
+        std::abort();
+    }
+    g_current = this;
+    seed(0);
+}
+
+Engine::~Engine() {
+    // Scenes first: their cleanup talks to the managers below.
+    scenes_->purge();
+    AutoreleasePool::instance().drain();
+    scenes_.reset();
+    AutoreleasePool::instance().drain();
+    textures_->removeAll();
+    actions_.reset();
+    events_.reset();
+    scheduler_.reset();
+    AutoreleasePool::instance().drain();
+    g_current = nullptr;
+}
+
+Engine& Engine::get() {
+    assert(g_current && "no engine running");
+    return *g_current;
+}
+
+Engine* Engine::current() { return g_current; }
+
+void Engine::seed(uint64_t s) {
+    random_.reseed(s);
+    effectsRandom_.reseed(s ^ 0x5eedf00dcafeULL);
+}
+
+void Engine::setAudio(std::unique_ptr<AudioEngine> audio) {
+    if (audio) audio_ = std::move(audio);
+}
+
+void Engine::setStore(std::unique_ptr<KeyValueStore> store) {
+    if (store) store_ = std::move(store);
+}
+
+void Engine::queueTouch(TouchPhase phase, const Vec2& viewPoint, int id) {
+    input_.push_back({false, phase, viewPoint, id, 0, false});
+}
+
+void Engine::queueKey(int keyCode, bool pressed) { input_.push_back({true, TouchPhase::Began, {}, 0, keyCode, pressed}); }
+
+void Engine::deliver(const InputEvent& e) {
+    const std::vector<Node*> roots = scenes_->getDrawRoots();
+    if (e.isKey) {
+        events_->dispatchKey(roots, e.keyCode, e.pressed);
+        return;
+    }
+    RefPtr<Touch> touch = RefPtr<Touch>::adopt(new Touch(e.id, e.point, scenes_->convertToGL(e.point)));
+    switch (e.phase) {
+        case TouchPhase::Began: events_->dispatchTouchBegan(roots, touch.get()); break;
+        case TouchPhase::Moved: events_->dispatchTouchMoved(touch.get()); break;
+        case TouchPhase::Ended: events_->dispatchTouchEnded(touch.get()); break;
+        case TouchPhase::Cancelled: events_->dispatchTouchCancelled(touch.get()); break;
+    }
+}
+
+void Engine::tick() {
+    const auto dt = static_cast<float>(step_);
+    while (!input_.empty()) {
+        InputEvent e = input_.front();
+        input_.pop_front();
+        deliver(e);
+    }
+    actions_->update(dt);
+    scheduler_->update(dt);
+    scenes_->advanceTransition(dt);
+    scenes_->applyPendingScene();
+    ++frames_;
+    if (renderEnabled_) render();
+    AutoreleasePool::instance().drain();
+}
+
+void Engine::render() {
+    renderer_->beginFrame();
+    for (Node* root : scenes_->getDrawRoots()) root->visit(*renderer_, AffineTransform::identity(), 1.f);
+    renderer_->endFrame();
+}
+
+}  // namespace engine

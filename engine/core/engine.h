@@ -1,0 +1,111 @@
+// The engine instance: owns every service and runs the frame loop.
+//
+// One Engine exists at a time (the program's, or a test's). Its frame step
+// is fixed (1/60 s by default) and its clock is virtual: the desktop loop
+// paces ticks to the display, scripted runs and tests tick as fast as they
+// like, so every behaviour can be replayed frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "engine/core/action.h"
+#include "engine/core/audio.h"
+#include "engine/core/event.h"
+#include "engine/core/platform.h"
+#include "engine/core/random.h"
+#include "engine/core/render.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/store.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& get();
+    static Engine* current();
+
+    SceneManager& sceneManager() { return *scenes_; }
+    ActionManager& actionManager() { return *actions_; }
+    Scheduler& scheduler() { return *scheduler_; }
+    EventDispatcher& eventDispatcher() { return *events_; }
+    TextureCache& textureCache() { return *textures_; }
+    FileLocator& files() { return files_; }
+    // The game's random source, and a separate one for visual effects so that
+    // particles never change the game's draws.
+    Random& random() { return random_; }
+    Random& effectsRandom() { return effectsRandom_; }
+    void seed(uint64_t seed);
+
+    AudioEngine& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<AudioEngine> audio);
+    KeyValueStore& store() { return *store_; }
+    void setStore(std::unique_ptr<KeyValueStore> store);
+    TextRenderer& textRenderer() { return *text_; }
+    void setTextRenderer(std::unique_ptr<TextRenderer> text) { text_ = std::move(text); }
+    PlatformServices& platform() { return *platform_; }
+    void setPlatform(std::unique_ptr<PlatformServices> platform) { platform_ = std::move(platform); }
+    Renderer& renderer() { return *renderer_; }
+    void setRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
+
+    // Seconds of virtual time since the engine started; whole frames.
+    double now() const { return static_cast<double>(frames_) * step_; }
+    uint64_t frameCount() const { return frames_; }
+    float frameStep() const { return static_cast<float>(step_); }
+    void setFrameStep(double seconds) { step_ = seconds; }
+
+    // Input, delivered at the start of the next tick in the order queued.
+    // Points are in window pixels, origin top-left.
+    void queueTouch(TouchPhase phase, const Vec2& viewPoint, int id = 0);
+    void queueKey(int keyCode, bool pressed);
+    size_t pendingInput() const { return input_.size(); }
+
+    // One frame: input, actions, timers, transitions, scene change, drawing,
+    // release of the frame's temporaries.
+    void tick();
+    // Draws the scene on screen into the renderer (also done by tick).
+    void render();
+    void setRenderingEnabled(bool on) { renderEnabled_ = on; }
+
+    bool isEnding() const { return scenes_->isEnding(); }
+
+private:
+    struct InputEvent {
+        bool isKey;
+        TouchPhase phase;
+        Vec2 point;
+        int id;
+        int keyCode;
+        bool pressed;
+    };
+    void deliver(const InputEvent& e);
+
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<EventDispatcher> events_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<AudioEngine> audio_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<PlatformServices> platform_;
+    std::unique_ptr<Renderer> renderer_;
+    FileLocator files_;
+    Random random_;
+    Random effectsRandom_;
+    std::deque<InputEvent> input_;
+    uint64_t frames_ = 0;
+    double step_ = 1.0 / 60.0;
+    bool renderEnabled_ = true;
+};
+
+}  // namespace engine

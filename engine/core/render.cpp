@@ -1,0 +1,171 @@
+#include "engine/core/render.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+// --- loaders ------------------------------------------------------------------
+
+RefPtr<Texture> HeaderOnlyTextureLoader::load(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    unsigned char header[24];
+    const size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n < 24 || std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return {};
+    auto be32 = [&](int at) {
+        return (int(header[at]) << 24) | (int(header[at + 1]) << 16) | (int(header[at + 2]) << 8) | int(header[at + 3]);
+    };
+    const int w = be32(16), h = be32(20);
+    if (w <= 0 || h <= 0) return {};
+    return RefPtr<Texture>::adopt(new SizedTexture(w, h));
+}
+
+RefPtr<Texture> HeaderOnlyTextureLoader::placeholder() {
+    return RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));
+}
+
+RefPtr<Texture> NullTextRenderer::render(const std::string& text, const TextStyle& style) {
+    // Roughly a heavy rounded font: digits about 0.6 em wide, 1.2 em high.
+    const int w = static_cast<int>(0.6f * style.fontSize * float(text.size())) + 2 * style.outlineWidth;
+    const int h = static_cast<int>(1.2f * style.fontSize) + 2 * style.outlineWidth;
+    return RefPtr<Texture>::adopt(new SizedTexture(w, h));
+}
+
+// --- TextureCache -----------------------------------------------------------------
+
+Texture* TextureCache::addImage(const std::string& name) {
+    auto it = cache_.find(name);
+    if (it != cache_.end()) return it->second.get();
+    if (!loader_) loader_ = std::make_unique<HeaderOnlyTextureLoader>();
+    RefPtr<Texture> texture;
+    std::string path = name;
+    if (Engine* e = Engine::current()) path = e->files().fullPathFor(name);
+    if (!path.empty()) texture = loader_->load(path);
+    if (!texture) {
+        log(LogLevel::Warning, "image \"%s\" %s: showing a placeholder", name.c_str(),
+            path.empty() ? "not found" : "could not be read");
+        texture = loader_->placeholder();
+        texture->setPlaceholder(true);
+    }
+    texture->setName(name);
+    cache_[name] = texture;
+    return texture.get();
+}
+
+// --- drawing helper -------------------------------------------------------------------
+
+void drawQuad(Renderer& renderer, Texture* texture, const Size& size, const AffineTransform& m, const Color3B& color,
+              float opacity, BlendMode blend) {
+    if (opacity <= 0.f) return;
+    const auto alpha = static_cast<uint8_t>(opacity * 255.f + 0.5f);
+    const Color4B c{color.r, color.g, color.b, alpha};
+    Vertex v[4];
+    v[0] = {m.apply({0, 0}), {0, 1}, c};
+    v[1] = {m.apply({size.width, 0}), {1, 1}, c};
+    v[2] = {m.apply({size.width, size.height}), {1, 0}, c};
+    v[3] = {m.apply({0, size.height}), {0, 0}, c};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    renderer.drawTriangles(texture, v, 4, kIndices, 6, blend);
+}
+
+// --- Sprite ---------------------------------------------------------------------------
+
+Sprite* Sprite::create(const std::string& file) {
+    Texture* texture = Engine::get().textureCache().addImage(file);
+    Sprite* s = createWithTexture(texture);
+    if (s) s->file_ = file;
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithTexture(texture)) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+Sprite::~Sprite() {
+    if (texture_) texture_->release();
+}
+
+bool Sprite::initWithTexture(Texture* texture) {
+    anchor_ = Vec2(0.5f, 0.5f);
+    setTexture(texture);
+    return true;
+}
+
+void Sprite::setTexture(const std::string& file) {
+    setTexture(Engine::get().textureCache().addImage(file));
+    file_ = file;
+}
+
+void Sprite::setTexture(Texture* texture) {
+    if (texture) texture->retain();
+    if (texture_) texture_->release();
+    texture_ = texture;
+    if (texture_) {
+        file_ = texture_->getName();
+        setContentSize(texture_->getContentSize());
+    }
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
+    if (texture_) drawQuad(renderer, texture_, contentSize_, m, color_, opacity);
+}
+
+// --- Label ------------------------------------------------------------------------------
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
+    auto* l = new (std::nothrow) Label();
+    if (!l) return nullptr;
+    l->anchor_ = Vec2(0.5f, 0.5f);
+    l->text_ = text;
+    l->style_.fontFile = fontFile;
+    l->style_.fontSize = fontSize;
+    l->refresh();
+    l->autorelease();
+    return l;
+}
+
+Label::~Label() {
+    if (texture_) texture_->release();
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    refresh();
+}
+
+void Label::enableOutline(const Color3B& color, int width) {
+    if (style_.outlineColor == color && style_.outlineWidth == width) return;
+    style_.outlineColor = color;
+    style_.outlineWidth = width;
+    refresh();
+}
+
+void Label::refresh() {
+    RefPtr<Texture> t = Engine::get().textRenderer().render(text_, style_);
+    ++renders_;
+    Texture* raw = t.get();
+    if (raw) raw->retain();
+    if (texture_) texture_->release();
+    texture_ = raw;
+    setContentSize(texture_ ? texture_->getContentSize() : Size());
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
+    if (texture_ && !text_.empty()) drawQuad(renderer, texture_, contentSize_, m, color_, opacity);
+}
+
+}  // namespace engine

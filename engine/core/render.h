@@ -1,0 +1,185 @@
+// Drawing interfaces of the engine and the drawable nodes built on them.
+//
+// The core knows textures only by their pixel size; a backend (SDL renderer,
+// or the null backend of pure unit tests) loads and draws them. Every node
+// is drawn as triangles under its full affine transform, its colour and
+// opacity baked into the vertex colours.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/ref.h"
+#include "engine/core/types.h"
+
+namespace engine {
+
+class Texture : public Ref {
+public:
+    virtual int getPixelsWide() const = 0;
+    virtual int getPixelsHigh() const = 0;
+    Size getContentSize() const { return Size(float(getPixelsWide()), float(getPixelsHigh())); }
+    const std::string& getName() const { return name_; }
+    void setName(const std::string& n) { name_ = n; }
+    bool isPlaceholder() const { return placeholder_; }
+    void setPlaceholder(bool p) { placeholder_ = p; }
+
+private:
+    std::string name_;
+    bool placeholder_ = false;
+};
+
+// A texture with a size and no pixels (null backend, tests).
+class SizedTexture : public Texture {
+public:
+    SizedTexture(int w, int h) : w_(w), h_(h) {}
+    int getPixelsWide() const override { return w_; }
+    int getPixelsHigh() const override { return h_; }
+
+private:
+    int w_, h_;
+};
+
+struct Vertex {
+    Vec2 position;  // world (design) coordinates
+    Vec2 uv;        // texture coordinates, 0..1
+    Color4B color;
+};
+
+enum class BlendMode { Alpha, Additive };
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame() {}
+    // `texture` may be null: untextured triangles.
+    virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                               int indexCount, BlendMode blend) = 0;
+    virtual void endFrame() {}
+};
+
+// Draws nothing; counts what it is given (tests, benchmarks).
+class NullRenderer : public Renderer {
+public:
+    void drawTriangles(Texture*, const Vertex*, int, const int*, int indexCount, BlendMode) override {
+        ++drawCalls;
+        triangles += indexCount / 3;
+    }
+    long drawCalls = 0;
+    long triangles = 0;
+};
+
+// Loads image files into textures. Returns null when the file cannot be read
+// or decoded.
+class TextureLoader {
+public:
+    virtual ~TextureLoader() = default;
+    virtual RefPtr<Texture> load(const std::string& path) = 0;
+    // A visible stand-in for a picture that could not be loaded.
+    virtual RefPtr<Texture> placeholder() = 0;
+};
+
+// Reads the size from a PNG header; the backend of headless unit tests.
+class HeaderOnlyTextureLoader : public TextureLoader {
+public:
+    RefPtr<Texture> load(const std::string& path) override;
+    RefPtr<Texture> placeholder() override;
+};
+
+constexpr int kPlaceholderSize = 64;
+
+// Loads each picture once, by asset name.
+class TextureCache {
+public:
+    void setLoader(std::unique_ptr<TextureLoader> loader) { loader_ = std::move(loader); cache_.clear(); }
+    TextureLoader* getLoader() const { return loader_.get(); }
+    // Never null: a missing or unreadable picture gives the placeholder and
+    // one log line per file.
+    Texture* addImage(const std::string& name);
+    void removeAll() { cache_.clear(); }
+    size_t size() const { return cache_.size(); }
+
+private:
+    std::unique_ptr<TextureLoader> loader_;
+    std::map<std::string, RefPtr<Texture>> cache_;
+};
+
+struct TextStyle {
+    std::string fontFile;  // asset name, e.g. "BRLNSDB.ttf"
+    float fontSize = 12.f;
+    int outlineWidth = 0;
+    Color3B outlineColor = Color3B::BLACK;
+};
+
+// Turns text into a texture: the fill white (so that the node's colour tints
+// it), the outline in its own colour behind the fill.
+class TextRenderer {
+public:
+    virtual ~TextRenderer() = default;
+    virtual RefPtr<Texture> render(const std::string& text, const TextStyle& style) = 0;
+};
+
+// Estimates sizes without a font (pure unit tests).
+class NullTextRenderer : public TextRenderer {
+public:
+    RefPtr<Texture> render(const std::string& text, const TextStyle& style) override;
+};
+
+class Sprite : public Node {
+public:
+    static Sprite* create(const std::string& file);
+    static Sprite* createWithTexture(Texture* texture);
+    ~Sprite() override;
+    bool initWithTexture(Texture* texture);
+    const char* kind() const override { return "sprite"; }
+
+    // Replaces the picture (through the texture cache); the content size
+    // follows the new picture.
+    void setTexture(const std::string& file);
+    void setTexture(Texture* texture);
+    Texture* getTexture() const { return texture_; }
+    // The asset name the picture came from.
+    const std::string& getFileName() const { return file_; }
+
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float opacity) override;
+
+private:
+    Texture* texture_ = nullptr;  // retained
+    std::string file_;
+};
+
+class Label : public Node {
+public:
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
+    ~Label() override;
+    const char* kind() const override { return "label"; }
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    const std::string& getFontFile() const { return style_.fontFile; }
+    float getFontSize() const { return style_.fontSize; }
+    void enableOutline(const Color3B& color, int width);
+    int getOutlineWidth() const { return style_.outlineWidth; }
+
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float opacity) override;
+    // How many times the text was turned into a texture (colour changes are
+    // free and do not count).
+    int getRenderCount() const { return renders_; }
+
+private:
+    void refresh();
+
+    std::string text_;
+    TextStyle style_;
+    Texture* texture_ = nullptr;  // retained
+    int renders_ = 0;
+};
+
+// Shared helper: a textured quad of `size` under `nodeToWorld`.
+void drawQuad(Renderer& renderer, Texture* texture, const Size& size, const AffineTransform& nodeToWorld,
+              const Color3B& color, float opacity, BlendMode blend = BlendMode::Alpha);
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// Java method lookup over JNI.
+//
+// The engine may be given a Java VM (by the shared library's load hook, or by
+// a host that created one). A lookup finds a static or instance method by
+// class path ("org/numberzoo/host/HostActivity"), name and JNI signature, and
+// hands back the class, the method and the calling thread's JNI environment.
+// Without a VM, or when the class or method is missing, it fails quietly and
+// leaves no Java exception pending; the caller then does nothing.
+#pragma once
+
+#include <jni.h>
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+struct JavaMethodInfo {
+    JNIEnv* env = nullptr;
+    jclass classID = nullptr;   // a local reference: release with releaseMethodInfo
+    jmethodID methodID = nullptr;
+};
+
+struct JavaCallRecord {
+    std::string classPath;
+    std::string method;
+    std::string signature;
+    bool isStatic = true;
+    bool found = false;
+};
+
+class JavaLookup {
+public:
+    static void setJavaVM(JavaVM* vm);
+    static JavaVM* getJavaVM();
+    // The JNI environment of the calling thread, attaching it if needed;
+    // nullptr without a VM.
+    static JNIEnv* getEnv();
+
+    static bool getStaticMethodInfo(JavaMethodInfo& info, const char* classPath, const char* method,
+                                    const char* signature);
+    static bool getMethodInfo(JavaMethodInfo& info, const char* classPath, const char* method,
+                              const char* signature);
+    // Deletes the local class reference held by `info`.
+    static void releaseMethodInfo(JavaMethodInfo& info);
+
+    // Sees every lookup with its outcome (the scripted-run host log).
+    using Observer = std::function<void(const JavaCallRecord&)>;
+    static void setObserver(Observer observer);
+};
+
+}  // namespace engine
