@@ -9,6 +9,7 @@
 
 #include "engine/core/audio.h"
 #include "engine/core/log.h"
+#include "log_capture.h"
 #include "engine/platform/audio/sdl_mixer_audio.h"
 
 using engine::AudioCall;
@@ -30,19 +31,6 @@ std::string describe(const AudioCall& c) {
     return out.str();
 }
 
-class Warnings {
-public:
-    Warnings() {
-        old_ = engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
-            if (level >= engine::LogLevel::Warning) lines.push_back(line);
-        });
-    }
-    ~Warnings() { engine::setLogSink(old_); }
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink old_;
-};
 
 class MixerAudio : public ::testing::Test {
 protected:
@@ -154,7 +142,7 @@ TEST_F(MixerAudio, ABurstBeyondTheFirstChannelsDropsNoEffect) {
 }
 
 TEST_F(MixerAudio, AMissingFilePlaysNothingAndIsLoggedOnce) {
-    Warnings warnings;
+    WarningCapture warnings;
     unsigned first = audio_->playEffect("no_such_sound.mp3");
     unsigned second = audio_->playEffect("no_such_sound.mp3");
     audio_->playBackgroundMusic("no_such_music.mp3", true);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "log_capture.h"
 #include "engine/core/store.h"
 #include "engine/platform/store/sqlite_store.h"
 
@@ -60,20 +61,6 @@ std::vector<std::string> listDir(const std::string& dir) {
     return names;
 }
 
-// Collects the warnings written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        old_ = engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
-            if (level >= engine::LogLevel::Warning) lines.push_back(line);
-        });
-    }
-    ~LogCapture() { engine::setLogSink(old_); }
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink old_;
-};
 
 class TempDirTest : public ::testing::Test {
 protected:
@@ -243,7 +230,7 @@ TEST_F(SqliteStore, ManyFlushesKeepTheJournalBounded) {
 TEST_F(SqliteStore, AFileThatIsNotADatabaseIsMovedAsideAndAFreshOneStarted) {
     const std::string garbage = "this is not a database, only the bytes of a child's drawing";
     writeFile(path(), garbage);
-    LogCapture log;
+    WarningCapture log;
     auto store = engine::openSqliteStore(path());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("corrupt-"), std::string::npos) << log.lines[0];
@@ -276,7 +263,7 @@ TEST_F(SqliteStore, ADatabaseWithDamagedPagesIsMovedAside) {
     std::remove(path("settings.sqlite-wal").c_str());
     std::remove(path("settings.sqlite-shm").c_str());
 
-    LogCapture log;
+    WarningCapture log;
     auto store = engine::openSqliteStore(path());
     EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(store->getString("key1"), "");
@@ -287,7 +274,7 @@ TEST_F(SqliteStore, ADatabaseWithDamagedPagesIsMovedAside) {
 
 TEST_F(SqliteStore, AFolderInPlaceOfTheFileGivesAMemoryStore) {
     ASSERT_EQ(mkdir(path().c_str(), 0755), 0);
-    LogCapture log;
+    WarningCapture log;
     auto store = engine::openSqliteStore(path());
     EXPECT_EQ(log.lines.size(), 1u);
     store->setInteger("stars", 4);
@@ -323,7 +310,7 @@ TEST_F(SqliteStore, AReadOnlyFileGivesAMemoryStoreSeededFromIt) {
             const passwd* nobody = getpwnam("nobody");
             if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
         }
-        LogCapture log;
+        WarningCapture log;
         auto store = engine::openSqliteStore(path());
         bool ok = log.lines.size() == 1 && store->getInteger("SpineResetData") == 1000;
         store->setInteger("SpineResetData", 1001);
@@ -339,7 +326,7 @@ TEST_F(SqliteStore, AReadOnlyFileGivesAMemoryStoreSeededFromIt) {
 }
 
 TEST_F(SqliteStore, EmptyPathGivesAMemoryStore) {
-    LogCapture log;
+    WarningCapture log;
     auto store = engine::openSqliteStore("");
     store->setString("k", "v");
     EXPECT_EQ(store->getString("k"), "v");

@@ -1,0 +1,230 @@
+// Property lists into engine values, and the values themselves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core/value.h"
+#include "engine/platform/plist/plist_reader.h"
+#include "log_capture.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace {
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
+const std::string kNested = plist(R"(
+<dict>
+  <key>maxParticles</key><integer>120</integer>
+  <key>angle</key><real>-90.5</real>
+  <key>gravityy</key><real>1e2</real>
+  <key>textureFileName</key><string>star &amp; moon.png</string>
+  <key>empty</key><string/>
+  <key>blend</key><true/>
+  <key>loop</key><false/>
+  <key>made</key><date>2024-05-01T10:00:00Z</date>
+  <key>texture</key><data>
+    iVBORw0K
+    GgoAAAAN
+  </data>
+  <!-- editors leave comments -->
+  <key>towers</key>
+  <array>
+    <dict><key>x</key><integer>-12</integer><key>name</key><string>eins</string></dict>
+    <array/>
+    <integer>15</integer>
+  </array>
+</dict>)");
+
+TEST(Plist, ReadsEveryValueTypeAndNesting) {
+    std::string error;
+    ValueMap map = engine::parsePlist(kNested, &error);
+    EXPECT_EQ(error, "");
+
+    ValueMap tower{{"x", Value(-12)}, {"name", Value("eins")}};
+    ValueMap expected{
+        {"maxParticles", Value(120)},
+        {"angle", Value(-90.5)},
+        {"gravityy", Value(100.0)},
+        {"textureFileName", Value("star & moon.png")},
+        {"empty", Value("")},
+        {"blend", Value(true)},
+        {"loop", Value(false)},
+        {"made", Value("2024-05-01T10:00:00Z")},
+        {"texture", Value("iVBORw0KGgoAAAAN")},
+        {"towers", Value(ValueVector{Value(tower), Value(ValueVector{}), Value(15)})},
+    };
+    EXPECT_TRUE(map == expected);
+    EXPECT_EQ(map["maxParticles"].type(), Value::Type::Integer);
+    EXPECT_EQ(map["angle"].type(), Value::Type::Real);
+    EXPECT_EQ(map["towers"].asArray()[0].asMap().at("name").asString(), "eins");
+}
+
+TEST(Plist, AnEmptyPlistIsAnEmptyDictionary) {
+    std::string error;
+    EXPECT_TRUE(engine::parsePlist(plist(""), &error).empty());
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(engine::parsePlist(plist("<dict/>"), &error).empty());
+    EXPECT_EQ(error, "");
+}
+
+struct Malformed {
+    const char* name;
+    std::string text;
+    const char* faultAt;  // the text found at the reported offset; empty: only in range
+};
+
+class MalformedPlist : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedPlist, GivesNothingAndSaysWhere) {
+    const Malformed& c = GetParam();
+    std::string error;
+    ValueMap map = engine::parsePlist(c.text, &error);
+    EXPECT_TRUE(map.empty()) << "no half-read file";
+    ASSERT_EQ(error.rfind("byte ", 0), 0u) << error;
+    size_t offset = std::stoul(error.substr(5));
+    EXPECT_LE(offset, c.text.size()) << error;
+    if (*c.faultAt) {
+        EXPECT_EQ(c.text.substr(offset, std::strlen(c.faultAt)), c.faultAt) << error;
+    }
+}
+
+const std::string kHead = "<plist><dict><key>a</key><integer>1</integer>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MalformedPlist,
+    ::testing::Values(
+        Malformed{"truncated", kNested.substr(0, kNested.size() / 2), ""},
+        Malformed{"cut_inside_a_tag", kHead + "<key>b</ke", ""},
+        Malformed{"garbage", "\x89PNG\r\n\x1a\n not xml at all", ""},
+        Malformed{"empty_text", "", ""},
+        Malformed{"integer_in_words", kHead + "<key>n</key><integer>fifteen</integer></dict></plist>",
+                  "<integer>fifteen"},
+        Malformed{"integer_with_fraction", kHead + "<key>n</key><integer>1.5</integer></dict></plist>",
+                  "<integer>1.5"},
+        Malformed{"integer_too_large",
+                  kHead + "<key>n</key><integer>99999999999999999999</integer></dict></plist>", "<integer>9"},
+        Malformed{"empty_integer", kHead + "<key>n</key><integer/></dict></plist>", "<integer/>"},
+        Malformed{"real_in_words", kHead + "<key>r</key><real>half</real></dict></plist>", "<real>half"},
+        Malformed{"key_without_value", kHead + "<key>lonely</key></dict></plist>", "<key>lonely"},
+        Malformed{"two_keys_in_a_row", kHead + "<key>b</key><key>c</key><true/></dict></plist>", "<key>c"},
+        Malformed{"value_without_key", kHead + "<string>stray</string></dict></plist>", "<string>stray"},
+        Malformed{"duplicate_key", kHead + "<key>a</key><integer>2</integer></dict></plist>", "<key>a</key><integer>2"},
+        Malformed{"unknown_element", kHead + "<key>x</key><float>1</float></dict></plist>", "<float>"},
+        Malformed{"text_in_dict", kHead + "stray text</dict></plist>", ""},
+        Malformed{"true_with_content", kHead + "<key>b</key><true>no</true></dict></plist>", ""},
+        Malformed{"element_in_string", kHead + "<key>s</key><string>a<b/>c</string></dict></plist>", "<b/>"},
+        Malformed{"top_is_array", "<plist><array><integer>1</integer></array></plist>", "<array>"},
+        Malformed{"root_is_not_plist", "<dict><key>a</key><integer>1</integer></dict>", "<dict>"}),
+    [](const ::testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+
+class PlistFile : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (!path_.empty()) unlink(path_.c_str());
+        engine::AutoreleasePool::instance().drain();
+    }
+    std::string write(const std::string& text) {
+        char name[] = "/tmp/nz-plist-XXXXXX";
+        int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        close(fd);
+        path_ = name;
+        std::ofstream(path_, std::ios::binary) << text;
+        return path_;
+    }
+    std::string path_;
+};
+
+TEST_F(PlistFile, LoadsIntoAnAutoreleasedDictionary) {
+    engine::Dictionary* dict = engine::loadPlistDictionary(write(kNested));
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->count(), 10u);
+    ASSERT_NE(dict->find("maxParticles"), nullptr);
+    EXPECT_EQ(dict->find("maxParticles")->asInteger(), 120);
+    EXPECT_EQ(dict->find("nothing"), nullptr);
+    // One reference, owned by the pool: a holder keeps it past the drain.
+    EXPECT_EQ(dict->getReferenceCount(), 1u);
+    engine::RefPtr<engine::Dictionary> held(dict);
+    engine::AutoreleasePool::instance().drain();
+    EXPECT_EQ(held->getReferenceCount(), 1u);
+}
+
+TEST_F(PlistFile, AMalformedFileGivesAnEmptyDictionaryAndOneLineNamingFileAndOffset) {
+    const std::string path = write(kHead + "<key>n</key><integer>fifteen</integer></dict></plist>");
+    WarningCapture warnings;
+    engine::Dictionary* dict = engine::loadPlistDictionary(path);
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->count(), 0u);
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find(path), std::string::npos) << warnings.lines[0];
+    EXPECT_NE(warnings.lines[0].find("byte " + std::to_string(kHead.size() + 12)), std::string::npos)
+        << warnings.lines[0];
+}
+
+TEST_F(PlistFile, AMissingFileGivesAnEmptyDictionaryAndOneLine) {
+    WarningCapture warnings;
+    engine::Dictionary* dict = engine::loadPlistDictionary("/tmp/nz-no-such-dir/MultiLanguage.plist");
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->count(), 0u);
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find("MultiLanguage.plist"), std::string::npos);
+}
+
+// --- Value conversions ------------------------------------------------------
+
+struct Conversion {
+    Value value;
+    bool asBool;
+    long long asInteger;
+    double asReal;
+    const char* asString;
+};
+
+class ValueConversion : public ::testing::TestWithParam<Conversion> {};
+
+TEST_P(ValueConversion, ReadsAsEveryType) {
+    const Conversion& c = GetParam();
+    EXPECT_EQ(c.value.asBool(), c.asBool);
+    EXPECT_EQ(c.value.asInteger(), c.asInteger);
+    EXPECT_DOUBLE_EQ(c.value.asReal(), c.asReal);
+    EXPECT_EQ(c.value.asString(), c.asString);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValueConversion,
+    ::testing::Values(Conversion{Value(), false, 0, 0.0, ""},
+                      Conversion{Value(true), true, 1, 1.0, "true"},
+                      Conversion{Value(-7), true, -7, -7.0, "-7"},
+                      Conversion{Value(2.9), true, 2, 2.9, "2.9"},
+                      Conversion{Value(0.1), true, 0, 0.1, "0.1"},
+                      Conversion{Value("2.9"), true, 2, 2.9, "2.9"},
+                      Conversion{Value("12abc"), true, 12, 12.0, "12abc"},
+                      Conversion{Value("true"), true, 0, 0.0, "true"},
+                      Conversion{Value("0"), false, 0, 0.0, "0"},
+                      Conversion{Value(ValueVector{Value(1)}), false, 0, 0.0, ""},
+                      Conversion{Value(ValueMap{{"a", Value(1)}}), false, 0, 0.0, ""}));
+
+TEST(ValueTypes, EqualityIsByTypeAndDeepContent) {
+    EXPECT_NE(Value(1), Value(1.0));
+    EXPECT_NE(Value(1), Value(true));
+    EXPECT_NE(Value("1"), Value(1));
+    EXPECT_EQ(Value(ValueVector{Value(1), Value(ValueMap{{"k", Value("v")}})}),
+              Value(ValueVector{Value(1), Value(ValueMap{{"k", Value("v")}})}));
+    EXPECT_NE(Value(ValueMap{{"k", Value("v")}}), Value(ValueMap{{"k", Value("w")}}));
+    EXPECT_TRUE(Value(ValueVector{}).asMap().empty());
+    // Reals print so that they read back as the same number.
+    double third = 1.0 / 3.0;
+    EXPECT_EQ(std::stod(Value(third).asString()), third);
+}
+
+}  // namespace
