@@ -9,8 +9,8 @@ namespace engine {
 struct Vec2 {
     float x = 0.f;
     float y = 0.f;
-    Vec2() = default;
-    Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
     Vec2 operator+(const Vec2& o) const { return {x + o.x, y + o.y}; }
     Vec2 operator-(const Vec2& o) const { return {x - o.x, y - o.y}; }
     Vec2 operator*(float k) const { return {x * k, y * k}; }
@@ -21,8 +21,8 @@ struct Vec2 {
 struct Size {
     float width = 0.f;
     float height = 0.f;
-    Size() = default;
-    Size(float w, float h) : width(w), height(h) {}
+    constexpr Size() = default;
+    constexpr Size(float w, float h) : width(w), height(h) {}
     bool operator==(const Size& o) const { return width == o.width && height == o.height; }
     bool operator!=(const Size& o) const { return !(*this == o); }
 };
@@ -52,8 +52,8 @@ struct Color3B {
     uint8_t r = 255;
     uint8_t g = 255;
     uint8_t b = 255;
-    Color3B() = default;
-    Color3B(uint8_t r_, uint8_t g_, uint8_t b_) : r(r_), g(g_), b(b_) {}
+    constexpr Color3B() = default;
+    constexpr Color3B(uint8_t r_, uint8_t g_, uint8_t b_) : r(r_), g(g_), b(b_) {}
     bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
     bool operator!=(const Color3B& o) const { return !(*this == o); }
     static const Color3B WHITE;
