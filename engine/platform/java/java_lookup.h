@@ -49,4 +49,11 @@ public:
     static void setObserver(Observer observer);
 };
 
+// Java strings from and to UTF-8. NewStringUTF wants modified UTF-8, which
+// differs for NUL and for characters beyond the BMP (emoji), so arbitrary text
+// goes through UTF-16. Invalid UTF-8 becomes U+FFFD. Both are null-safe:
+// nullptr without an environment, "" for a null jstring.
+jstring newJavaString(JNIEnv* env, const std::string& text);
+std::string fromJavaString(JNIEnv* env, jstring text);
+
 }  // namespace engine
