@@ -128,6 +128,8 @@ struct Missing {
     bool isStatic;
 };
 
+void PrintTo(const Missing& c, std::ostream* os) { *os << c.name; }
+
 class MissingJava : public JavaLookupTest, public ::testing::WithParamInterface<Missing> {};
 
 TEST_P(MissingJava, FailsQuietlyWithNothingPending) {
@@ -175,7 +177,10 @@ TEST_F(JavaLookupTest, RepeatedLookupsLeaveNoLocalReferencesBehind) {
 struct Text {
     int which;  // index into Probe.EXPECTED
     std::string utf8;
+    const char* name;
 };
+
+void PrintTo(const Text& c, std::ostream* os) { *os << c.name; }
 
 class JavaStrings : public JavaLookupTest, public ::testing::WithParamInterface<Text> {};
 
@@ -201,10 +206,12 @@ TEST_P(JavaStrings, ArriveInJavaAndComeBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, JavaStrings,
-    ::testing::Values(Text{0, ""}, Text{1, "Number Zoo"}, Text{2, "caf\xC3\xA9 \xC3\xBC" "ber"},
-                      Text{3, "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89"},
-                      Text{4, "lion \xF0\x9F\xA6\x81 and zebra \xF0\x9F\xA6\x93"},
-                      Text{5, std::string("before\0after", 12)}));
+    ::testing::Values(Text{0, "", "empty"}, Text{1, "Number Zoo", "ascii"},
+                      Text{2, "caf\xC3\xA9 \xC3\xBC" "ber", "accents"},
+                      Text{3, "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89", "chinese"},
+                      Text{4, "lion \xF0\x9F\xA6\x81 and zebra \xF0\x9F\xA6\x93", "emoji"},
+                      Text{5, std::string("before\0after", 12), "embedded_nul"}),
+    [](const ::testing::TestParamInfo<Text>& param) { return std::string(param.param.name); });
 
 TEST_F(JavaLookupTest, StringHelpersAreNullSafeAndReplaceBrokenText) {
     EXPECT_EQ(engine::fromJavaString(env_, nullptr), "");

@@ -83,6 +83,8 @@ struct Malformed {
     const char* faultAt;  // the text found at the reported offset; empty: only in range
 };
 
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
+
 class MalformedPlist : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedPlist, GivesNothingAndSaysWhere) {
@@ -189,6 +191,8 @@ struct Conversion {
     double asReal;
     const char* asString;
 };
+
+void PrintTo(const Conversion& c, std::ostream* os) { *os << "value reading as \"" << c.asString << "\""; }
 
 class ValueConversion : public ::testing::TestWithParam<Conversion> {};
 

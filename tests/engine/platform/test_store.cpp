@@ -77,6 +77,8 @@ struct StoreKind {
     std::function<std::unique_ptr<KeyValueStore>(const std::string& dir)> open;
 };
 
+void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
+
 class EveryStore : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
