@@ -9,6 +9,7 @@
 # level with a peak ceiling, 5 ms lead-in, short fade-out, then lame (mono 64 kbit/s).
 # 44.1 kHz keeps the MP3 codec delay near 25 ms, under the 50 ms lead-in budget.
 set -euo pipefail
+export SOX_OPTS="-R"   # repeatable: same dither every run, so regenerating changes no file needlessly
 TEXTS=$1 ENGINE=$2 VOICE=$3 OUT=$4
 TARGET_RMS=-17     # dBFS, every voice clip
 PEAK=-1.0          # dBFS ceiling

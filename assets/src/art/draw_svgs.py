@@ -409,8 +409,11 @@ def round_button(name, size, colour, inner):
 
 def controls():
     S = 116    # step buttons: four of a size, 130 apart in the game
-    round_button("game_prev_btn", S, "#ff7eb6", path("M 16 -24 L -20 0 L 16 24 Z", "#ffffff", 6))
-    round_button("game_next_btn", S, "#ff7eb6", path("M -16 -24 L 20 0 L -16 24 Z", "#ffffff", 6))
+    # previous / next: a triangle against a bar (skip), so they never look like the play button
+    bar = f'<rect x="-26" y="-24" width="12" height="48" rx="5" {st("#ffffff", 6)}/>'
+    round_button("game_prev_btn", S, "#ff7eb6", bar + path("M 24 -24 L -6 0 L 24 24 Z", "#ffffff", 6))
+    round_button("game_next_btn", S, "#ff7eb6", f'<g transform="scale(-1,1)">{bar}' +
+                 path("M 24 -24 L -6 0 L 24 24 Z", "#ffffff", 6) + '</g>')
     round_button("game_resume_btn", S, "#58c96b", path("M -14 -26 L 26 0 L -14 26 Z", "#ffffff", 6))
     round_button("game_pause_btn", S, "#ffb347",
                  f'<rect x="-22" y="-24" width="15" height="48" rx="5" {st("#ffffff", 6)}/>'

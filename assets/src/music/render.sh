@@ -3,6 +3,7 @@
 # repeat [32 s, 64 s) exactly, so the loop seam holds the tails of the previous pass (no click, no gap)
 # -> RMS-normalised well below the voices (-26 dBFS against -17.7) -> lame stereo 112 kbit/s, 44.1 kHz.
 set -euo pipefail
+export SOX_OPTS="-R"   # repeatable: same dither every run, so regenerating changes no file needlessly
 HERE=$(cd "$(dirname "$0")" && pwd); OUT=$1
 SF=/usr/share/sounds/sf2/FluidR3_GM.sf2
 TMP=$(mktemp -d); trap 'rm -rf "$TMP"' EXIT

@@ -2,6 +2,7 @@
 # Sound-effect recipes (sox). Usage: recipes.sh OUTDIR. Each effect is synthesised at 44.1 kHz mono,
 # shaped with fades and a low-pass so that nothing is harsh, peak-normalised, then encoded by lame.
 set -euo pipefail
+export SOX_OPTS="-R"   # repeatable: same dither every run, so regenerating changes no file needlessly
 OUT=$1; TMP=$(mktemp -d); trap 'rm -rf "$TMP"' EXIT
 S="-r 44100 -c 1 -b 16"
 
