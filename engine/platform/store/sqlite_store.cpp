@@ -20,6 +20,32 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// The first column of the first row of `sql`, as text.
+int queryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        const unsigned char* text = rc == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+        out = text ? reinterpret_cast<const char*>(text) : "";
+        rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+// Some lock conflicts (changing the journal mode, a process that is
+// recovering the journal) answer "busy" without waiting on the busy timeout.
+template <class Attempt>
+int retryWhileBusy(Attempt attempt) {
+    int rc = attempt();
+    for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < kBusyTimeoutMs; waited += 5) {
+        sqlite3_sleep(5);
+        rc = attempt();
+    }
+    return rc;
+}
+
 bool parseType(const unsigned char* text, StoreEntry::Type& type) {
     if (!text) return false;
     std::string name(reinterpret_cast<const char*>(text));
@@ -183,8 +209,11 @@ private:
     void write(const StoreEntry& e) {
         if (fallback_) return applyToFallback(e);
         if (!inTransaction_) {
-            StatementUse use(begin_);
-            if (sqlite3_step(begin_) != SQLITE_DONE) {
+            int rc = retryWhileBusy([this] {
+                StatementUse use(begin_);
+                return sqlite3_step(begin_);
+            });
+            if (rc != SQLITE_DONE) {
                 degrade("cannot begin a write");
                 return applyToFallback(e);
             }
@@ -248,44 +277,51 @@ bool isCorruption(int rc) {
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
 }
 
-// Opens the file and makes sure it is a healthy store that can be written.
-OpenResult openDatabase(const std::string& path, sqlite3*& db) {
+OpenResult openChecked(const std::string& path, sqlite3*& db) {
     db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return OpenResult::Unusable;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
-    // Reading the schema is the first thing that touches the file's pages.
-    sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
-    bool healthy = false;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(check);
-        const unsigned char* text = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
-        healthy = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
-        if (rc == SQLITE_ROW && !healthy) rc = SQLITE_CORRUPT;
-    }
-    sqlite3_finalize(check);
+    // The check is the first thing that reads the file's pages.
+    std::string verdict;
+    rc = retryWhileBusy([&] { return queryText(db, "PRAGMA quick_check", verdict); });
+    bool healthy = rc == SQLITE_OK && verdict == "ok";
+    if (rc == SQLITE_OK && !healthy) rc = SQLITE_CORRUPT;
     if (!healthy) return isCorruption(rc) ? OpenResult::NotADatabase : OpenResult::Unusable;
 
     if (sqlite3_db_readonly(db, "main") == 1) return OpenResult::Unusable;
     // journal_mode answers with the mode it got; a store that cannot have
     // WAL cannot have our crash guarantees either.
-    sqlite3_stmt* mode = nullptr;
-    bool wal = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
-        sqlite3_step(mode) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(mode, 0);
-        wal = text && std::string(reinterpret_cast<const char*>(text)) == "wal";
-    }
-    rc = sqlite3_errcode(db);
-    sqlite3_finalize(mode);
-    if (!wal) return isCorruption(rc) ? OpenResult::NotADatabase : OpenResult::Unusable;
-    if (!exec(db, "PRAGMA synchronous=NORMAL") ||
-        !exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)"))
-        return isCorruption(sqlite3_errcode(db)) ? OpenResult::NotADatabase : OpenResult::Unusable;
+    std::string mode;
+    rc = retryWhileBusy([&] { return queryText(db, "PRAGMA journal_mode=WAL", mode); });
+    if (rc != SQLITE_OK || mode != "wal") return isCorruption(rc) ? OpenResult::NotADatabase : OpenResult::Unusable;
+    // The schema is written under an immediate write lock: a plain statement
+    // would read first and, if another process wrote meanwhile, fail to
+    // upgrade at once with "database is locked" instead of waiting.
+    rc = retryWhileBusy([&] {
+        int step = sqlite3_exec(db,
+                                "PRAGMA synchronous=NORMAL;"
+                                "BEGIN IMMEDIATE;"
+                                "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, "
+                                "type TEXT NOT NULL, value);"
+                                "COMMIT;",
+                                nullptr, nullptr, nullptr);
+        if (step != SQLITE_OK && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+        return step;
+    });
+    if (rc != SQLITE_OK) return isCorruption(rc) ? OpenResult::NotADatabase : OpenResult::Unusable;
     return OpenResult::Ok;
+}
+
+// Opens the file and makes sure it is a healthy store that can be written;
+// `why` says what failed.
+OpenResult openDatabase(const std::string& path, sqlite3*& db, std::string& why) {
+    db = nullptr;
+    OpenResult result = openChecked(path, db);
+    if (result != OpenResult::Ok) why = db ? sqlite3_errmsg(db) : "out of memory";
+    return result;
 }
 
 std::string corruptName(const std::string& path) {
@@ -334,7 +370,8 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
         return createMemoryStore();
     }
     sqlite3* db = nullptr;
-    OpenResult result = openDatabase(path, db);
+    std::string why;
+    OpenResult result = openDatabase(path, db, why);
     if (result == OpenResult::NotADatabase) {
         sqlite3_close(db);
         db = nullptr;
@@ -345,7 +382,7 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
             std::remove((path + "-shm").c_str());
             log(LogLevel::Warning, "store: %s is not a readable database; moved it to %s and started afresh",
                 path.c_str(), aside.c_str());
-            result = openDatabase(path, db);
+            result = openDatabase(path, db, why);
         } else {
             log(LogLevel::Warning, "store: %s is not a readable database and cannot be moved aside; "
                 "keeping settings in memory for this run", path.c_str());
@@ -357,8 +394,8 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
         db = nullptr;  // owned and closed by the store that failed to prepare
     }
     if (db) sqlite3_close(db);
-    log(LogLevel::Warning, "store: cannot open %s for writing; keeping settings in memory for this run",
-        path.c_str());
+    log(LogLevel::Warning, "store: cannot open %s for writing (%s); keeping settings in memory for this run",
+        path.c_str(), why.c_str());
     return memoryFallback(path);
 }
 

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -199,6 +200,38 @@ TEST_F(SqliteStore, TwoConnectionsKeepEachOthersFlushedWrites) {
     EXPECT_EQ(reopened->getInteger("a19"), 19);
     EXPECT_EQ(reopened->getInteger("b19"), -19);
     EXPECT_EQ(reopened->getString("shared"), "from b");
+}
+
+// Two processes writing at the same time: each waits for the other's write
+// lock instead of failing, so neither loses a flushed value.
+TEST_F(SqliteStore, TwoProcessesWritingAtOnceLoseNothing) {
+    const int kWrites = 200;
+    std::vector<pid_t> children;
+    for (const char* prefix : {"left", "right"}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            WarningCapture warnings;
+            auto store = engine::openSqliteStore(path());
+            for (int i = 0; i < kWrites; ++i) {
+                store->setInteger(std::string(prefix) + std::to_string(i), i);
+                store->setInteger(std::string(prefix) + "_count", store->getInteger(std::string(prefix) + "_count") + 1);
+                store->flush();
+            }
+            for (const auto& line : warnings.lines) std::fprintf(stderr, "%s: %s\n", prefix, line.c_str());
+            _exit(warnings.lines.empty() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer fell back to memory";
+    }
+    auto store = engine::openSqliteStore(path());
+    EXPECT_EQ(store->entries().size(), 2u * kWrites + 2);
+    EXPECT_EQ(store->getInteger("left_count"), kWrites);
+    EXPECT_EQ(store->getInteger("right_count"), kWrites);
 }
 
 TEST_F(SqliteStore, ValuesSurviveReopening) {
