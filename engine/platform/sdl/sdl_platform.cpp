@@ -1,0 +1,163 @@
+#include "engine/platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+
+#include "engine/core/log.h"
+#include "engine/platform/audio/sdl_mixer_audio.h"
+#include "engine/platform/sdl/sdl_services.h"
+#include "engine/platform/sdl/sdl_text_renderer.h"
+#include "engine/platform/sdl/sdl_texture_loader.h"
+
+namespace engine {
+
+namespace {
+bool g_platformAlive = false;
+}
+
+SdlPlatform::SdlPlatform(const SdlPlatformConfig& config, Engine& engine) : config_(config), engine_(engine) {}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlPlatformConfig& config, Engine& engine) {
+    if (g_platformAlive) {
+        log(LogLevel::Error, "platform: a second SDL platform was asked for while one exists");
+        return nullptr;
+    }
+    std::unique_ptr<SdlPlatform> platform(new SdlPlatform(config, engine));
+    if (!platform->start()) return nullptr;
+    return platform;
+}
+
+bool SdlPlatform::start() {
+    if (config_.headless) {
+        // A test or scripted run may have picked drivers already: keep them.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    // The mouse is our one touch; SDL must not also turn it into fingers.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log(LogLevel::Error, "platform: SDL video does not start (%s)", SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    g_platformAlive = true;
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
+                               config_.height, flags);
+    if (!window_) {
+        log(LogLevel::Error, "platform: no window opens (%s)", SDL_GetError());
+        return false;
+    }
+
+    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    // A window is paced by the display; a headless run goes as fast as it can.
+    if (!config_.headless) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+    context_->renderer = SDL_CreateRenderer(window_, -1, rendererFlags);
+    accelerated_ = context_->renderer != nullptr;
+    if (!context_->renderer) {
+        log(LogLevel::Warning, "platform: no accelerated renderer (%s): drawing with the software renderer",
+            SDL_GetError());
+        context_->renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!context_->renderer) {
+        log(LogLevel::Error, "platform: no renderer at all (%s)", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(context_->renderer, &info);
+    rendererName_ = info.name ? info.name : "?";
+    IMG_Init(IMG_INIT_PNG);
+
+    auto renderer = std::make_unique<SdlRenderer>(context_, window_, config_.headless);
+    renderer_ = renderer.get();
+    engine_.setRenderer(std::move(renderer));
+
+    auto loader = std::make_unique<SdlTextureLoader>(context_);
+    loader_ = loader.get();
+    engine_.textureCache().setLoader(std::move(loader));
+
+    auto text = std::make_unique<SdlTextRenderer>(context_, engine_.files());
+    text_ = text.get();
+    engine_.setTextRenderer(std::move(text));
+
+    auto services = std::make_unique<SdlPlatformServices>(config_.headless);
+    services_ = services.get();
+    engine_.setPlatform(std::move(services));
+
+    std::unique_ptr<AudioBackend> backend;
+    if (config_.audio) backend = createSdlMixerAudioBackend();
+    if (!backend) {
+        if (config_.audio) log(LogLevel::Warning, "platform: no sound device: the game plays silent");
+        backend = createNullAudioBackend();
+    }
+    auto audio = std::make_unique<AudioEngine>(std::move(backend));
+    const FileLocator& files = engine_.files();
+    audio->setResolver([&files](const std::string& name) {
+        const std::string path = files.fullPathFor(name);
+        return path.empty() ? name : path;
+    });
+    audio_ = audio.get();
+    engine_.setAudio(std::move(audio));
+
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    log(LogLevel::Info, "platform: %s video, %s renderer%s, window %dx%d", SDL_GetCurrentVideoDriver(),
+        rendererName_.c_str(), accelerated_ ? "" : " (software)", w, h);
+    return true;
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (Engine::current() == &engine_) {
+        // Hand back only the services still ours, each to its null kind.
+        if (&engine_.audio() == audio_) engine_.setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));
+        if (&engine_.platform() == services_) engine_.setPlatform(std::make_unique<PlatformServices>());
+        if (&engine_.textRenderer() == text_) engine_.setTextRenderer(std::make_unique<NullTextRenderer>());
+        if (engine_.textureCache().getLoader() == loader_)
+            engine_.textureCache().setLoader(std::make_unique<HeaderOnlyTextureLoader>());
+        if (&engine_.renderer() == renderer_) engine_.setRenderer(std::make_unique<NullRenderer>());
+    }
+    if (context_->renderer) SDL_DestroyRenderer(context_->renderer);
+    context_->renderer = nullptr;  // textures still held by nodes were freed with it
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        g_platformAlive = false;
+    }
+}
+
+SdlRenderer* SdlPlatform::renderer() const {
+    if (Engine::current() != &engine_ || &engine_.renderer() != renderer_) return nullptr;
+    return static_cast<SdlRenderer*>(renderer_);
+}
+
+Size SdlPlatform::frameSize() const {
+    int w = config_.width, h = config_.height;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return Size(float(w), float(h));
+}
+
+bool SdlPlatform::saveScreenshot(const std::string& path) {
+    SdlRenderer* r = renderer();
+    if (!r) {
+        log(LogLevel::Warning, "screenshot %s: the engine draws with another renderer", path.c_str());
+        return false;
+    }
+    return r->saveScreenshot(path);
+}
+
+bool SdlPlatform::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+    if (!window_ || on == isFullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log(LogLevel::Warning, "platform: fullscreen %s refused (%s)", on ? "on" : "off", SDL_GetError());
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// The SDL2 platform: window, renderer, input, lifecycle, and the engine
+// services built on them.
+//
+// create() starts SDL's video, opens a resizable window (the offscreen video
+// driver and the dummy audio driver when headless), makes the renderer (the
+// accelerated one if it can be had, SDL's software renderer if not, with one
+// log line) and installs into the engine: renderer, texture loader, text
+// renderer, platform services and audio. It does not make the engine's View:
+// the application does, with frameSize(); the platform keeps the view's frame
+// size in step with the window.
+// Destroy it before the engine or after: whichever goes first, the engine is
+// left with its null services and no texture is freed twice.
+// Limitations: one window; the mouse is a single touch (left button); a
+// second platform while one exists is refused.
+// Dependencies: SDL2, SDL2_image, SDL2_ttf, SDL2_mixer, the plist reader.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/platform/sdl/sdl_renderer.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+struct SdlPlatformConfig {
+    bool headless = false;
+    int width = 1024, height = 768;
+    bool fullscreen = false;
+    std::string title = "Number Zoo";
+    bool audio = true;
+};
+
+class SdlPlatform {
+public:
+    // Null, with one log line, when SDL has no video or no window opens.
+    static std::unique_ptr<SdlPlatform> create(const SdlPlatformConfig& config, Engine& engine);
+    ~SdlPlatform();
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Takes every waiting SDL event: touches and keys go to the engine's
+    // input queue, lifecycle changes to `app` (which may be null). False once
+    // the window is closed or the program asked to quit.
+    bool pollEvents(Application* app);
+
+    // The window's size in pixels: the frame size to make the View with.
+    Size frameSize() const;
+    // The last drawn frame as a 1024 x 768 PNG.
+    bool saveScreenshot(const std::string& path);
+
+    SdlRenderer* renderer() const;
+    SDL_Window* window() const { return window_; }
+    bool isHeadless() const { return config_.headless; }
+    bool isAccelerated() const { return accelerated_; }
+    const std::string& rendererName() const { return rendererName_; }
+    bool isFullscreen() const;
+    void setFullscreen(bool on);
+    bool isInBackground() const { return background_; }
+
+private:
+    SdlPlatform(const SdlPlatformConfig& config, Engine& engine);
+    bool start();
+    void handle(const SDL_Event& event, Application* app, bool* keepRunning);
+    Vec2 windowToView(float x, float y) const;
+    Vec2 normalizedToView(float x, float y) const;
+    void enterBackground(Application* app);
+    void enterForeground(Application* app);
+    void cancelTouches();
+
+    SdlPlatformConfig config_;
+    Engine& engine_;
+    std::shared_ptr<SdlRenderContext> context_ = std::make_shared<SdlRenderContext>();
+    SDL_Window* window_ = nullptr;
+    bool videoStarted_ = false;
+    bool accelerated_ = false;
+    std::string rendererName_;
+    // What this platform put into the engine, to take back only what is
+    // still ours when it goes.
+    Renderer* renderer_ = nullptr;
+    TextRenderer* text_ = nullptr;
+    TextureLoader* loader_ = nullptr;
+    PlatformServices* services_ = nullptr;
+    AudioEngine* audio_ = nullptr;
+
+    bool background_ = false;
+    bool mouseDown_ = false;
+    std::map<long long, int> fingers_;  // SDL finger id -> engine touch id
+    int nextFinger_ = 1;                // 0 is the mouse
+};
+
+}  // namespace engine

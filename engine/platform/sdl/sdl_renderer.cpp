@@ -1,0 +1,205 @@
+#include "engine/platform/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+// Sky blue behind every scene: what a child sees where no picture is.
+constexpr SDL_Color kClearColor{132, 204, 240, 255};
+constexpr int kScreenshotWidth = 1024;
+constexpr int kScreenshotHeight = 768;
+
+SDL_BlendMode sdlBlend(BlendMode blend) {
+    return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+// --- SdlTexture ----------------------------------------------------------------
+
+SdlTexture::SdlTexture(std::shared_ptr<SdlRenderContext> context, SDL_Texture* texture, int width, int height)
+    : context_(std::move(context)), texture_(texture), w_(width), h_(height) {}
+
+SdlTexture::~SdlTexture() {
+    // After the renderer is gone SDL has already freed the texture.
+    if (context_->renderer && texture_) SDL_DestroyTexture(texture_);
+}
+
+// --- SdlRenderer -----------------------------------------------------------------
+
+SdlRenderer::SdlRenderer(std::shared_ptr<SdlRenderContext> context, SDL_Window* window, bool headless)
+    : context_(std::move(context)), window_(window), headless_(headless) {}
+
+SdlRenderer::~SdlRenderer() {
+    if (context_->renderer && target_) SDL_DestroyTexture(target_);
+}
+
+bool SdlRenderer::ensureTarget() {
+    SDL_Renderer* r = context_->renderer;
+    if (!r) return false;
+    SDL_SetRenderTarget(r, nullptr);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (target_ && w == targetW_ && h == targetH_) return true;
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target_) {
+        log(LogLevel::Error, "renderer: no %dx%d frame target (%s)", w, h, SDL_GetError());
+        targetW_ = targetH_ = 0;
+        return false;
+    }
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    targetW_ = w;
+    targetH_ = h;
+    return true;
+}
+
+void SdlRenderer::beginFrame() {
+    inFrame_ = false;
+    geometryCalls_ = drawCalls_ = 0;
+    xy_.clear();
+    rgba_.clear();
+    uv_.clear();
+    indices_.clear();
+    if (!ensureTarget()) return;
+    SDL_Renderer* r = context_->renderer;
+    SDL_SetRenderTarget(r, target_);
+    SDL_SetRenderDrawColor(r, kClearColor.r, kClearColor.g, kClearColor.b, kClearColor.a);
+    SDL_RenderClear(r);
+
+    // The design area is stretched onto the whole frame, each axis on its own.
+    Size design{static_cast<float>(targetW_), static_cast<float>(targetH_)};
+    if (Engine* e = Engine::current()) {
+        if (View* view = e->sceneManager().getView()) {
+            const Size d = view->getDesignResolutionSize();
+            if (d.width > 0 && d.height > 0) design = d;
+        }
+    }
+    designH_ = design.height;
+    scaleX_ = float(targetW_) / design.width;
+    scaleY_ = float(targetH_) / design.height;
+    inFrame_ = true;
+}
+
+void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount, BlendMode blend) {
+    if (!inFrame_ || vertexCount <= 0 || indexCount <= 0) return;
+    SDL_Texture* raw = nullptr;
+    if (texture) {
+        auto* sdl = dynamic_cast<SdlTexture*>(texture);
+        // A texture with no pixels (an empty label's size holder) draws nothing.
+        if (!sdl || !(raw = sdl->raw())) return;
+    }
+    if (!indices_.empty() && (raw != batchTexture_ || blend != batchBlend_)) flush();
+    batchTexture_ = raw;
+    batchBlend_ = blend;
+
+    const int base = static_cast<int>(xy_.size() / 2);
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        xy_.push_back(v.position.x * scaleX_);
+        xy_.push_back((designH_ - v.position.y) * scaleY_);
+        uv_.push_back(v.uv.x);
+        uv_.push_back(v.uv.y);
+        rgba_.push_back(v.color.r);
+        rgba_.push_back(v.color.g);
+        rgba_.push_back(v.color.b);
+        rgba_.push_back(v.color.a);
+    }
+    for (int i = 0; i < indexCount; ++i) {
+        const int index = indices[i];
+        if (index < 0 || index >= vertexCount) {
+            // A bad index would read outside the batch: drop the whole call.
+            xy_.resize(size_t(base) * 2);
+            uv_.resize(size_t(base) * 2);
+            rgba_.resize(size_t(base) * 4);
+            indices_.resize(indices_.size() - size_t(i));
+            return;
+        }
+        indices_.push_back(base + index);
+    }
+    ++drawCalls_;
+}
+
+void SdlRenderer::flush() {
+    SDL_Renderer* r = context_->renderer;
+    if (!r || indices_.empty()) return;
+    const SDL_BlendMode mode = sdlBlend(batchBlend_);
+    if (batchTexture_)
+        SDL_SetTextureBlendMode(batchTexture_, mode);
+    else
+        SDL_SetRenderDrawBlendMode(r, mode);
+    const int n = static_cast<int>(xy_.size() / 2);
+    if (SDL_RenderGeometryRaw(r, batchTexture_, xy_.data(), int(2 * sizeof(float)),
+                              reinterpret_cast<const SDL_Color*>(rgba_.data()), int(sizeof(SDL_Color)),
+                              uv_.data(), int(2 * sizeof(float)), n, indices_.data(), int(indices_.size()),
+                              int(sizeof(int))) != 0) {
+        static bool logged = false;
+        if (!logged) log(LogLevel::Warning, "renderer: geometry not drawn (%s)", SDL_GetError());
+        logged = true;
+    }
+    ++geometryCalls_;
+    xy_.clear();
+    rgba_.clear();
+    uv_.clear();
+    indices_.clear();
+}
+
+void SdlRenderer::endFrame() {
+    if (!inFrame_) return;
+    flush();
+    inFrame_ = false;
+    lastGeometryCalls_ = geometryCalls_;
+    lastDrawCalls_ = drawCalls_;
+    present();
+}
+
+void SdlRenderer::present() {
+    SDL_Renderer* r = context_->renderer;
+    if (!r || !target_ || headless_) return;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderCopy(r, target_, nullptr, nullptr);
+    SDL_RenderPresent(r);
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) {
+    SDL_Renderer* r = context_->renderer;
+    if (!r || !target_) {
+        log(LogLevel::Warning, "screenshot %s: no frame has been drawn yet", path.c_str());
+        return false;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_Texture* source = target_;
+    SDL_Texture* scaled = nullptr;
+    if (targetW_ != kScreenshotWidth || targetH_ != kScreenshotHeight) {
+        scaled = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenshotWidth,
+                                   kScreenshotHeight);
+        if (!scaled) {
+            log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());
+            return false;
+        }
+        SDL_SetRenderTarget(r, scaled);
+        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r, target_, nullptr, nullptr);
+        source = scaled;
+    }
+    SDL_SetRenderTarget(r, source);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kScreenshotWidth, kScreenshotHeight, 32, SDL_PIXELFORMAT_ABGR8888);
+    bool ok = surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
+                                              surface->pitch) == 0;
+    if (ok) ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());
+    if (surface) SDL_FreeSurface(surface);
+    SDL_SetRenderTarget(r, previous);
+    if (scaled) SDL_DestroyTexture(scaled);
+    return ok;
+}
+
+}  // namespace engine

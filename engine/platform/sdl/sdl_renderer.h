@@ -1,0 +1,96 @@
+// Renderer on SDL_Renderer: triangles through SDL_RenderGeometry.
+//
+// Platform: any SDL2 video driver (desktop window, or the offscreen driver
+// whose OpenGL comes through EGL). Every frame is drawn into a target texture
+// of the output size and then copied to the window, so the last frame can
+// always be read back for a screenshot, with or without a window.
+// Limitations: no clipping, no shaders; two blend modes (alpha, additive).
+// Dependencies: SDL2, SDL2_image (PNG writing).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/render.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+// The SDL renderer shared by every texture made from it. When the platform
+// goes it destroys the renderer (which frees every texture made from it) and
+// clears `renderer`, so textures still held by nodes do not free twice.
+struct SdlRenderContext {
+    SDL_Renderer* renderer = nullptr;
+};
+
+class SdlTexture : public Texture {
+public:
+    // Takes ownership of `texture`.
+    SdlTexture(std::shared_ptr<SdlRenderContext> context, SDL_Texture* texture, int width, int height);
+    ~SdlTexture() override;
+    int getPixelsWide() const override { return w_; }
+    int getPixelsHigh() const override { return h_; }
+    SDL_Texture* raw() const { return context_->renderer ? texture_ : nullptr; }
+
+private:
+    std::shared_ptr<SdlRenderContext> context_;
+    SDL_Texture* texture_;
+    int w_, h_;
+};
+
+class SdlRenderer : public Renderer {
+public:
+    // `window` is presented to unless `headless`.
+    SdlRenderer(std::shared_ptr<SdlRenderContext> context, SDL_Window* window, bool headless);
+    ~SdlRenderer() override;
+
+    void beginFrame() override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                       BlendMode blend) override;
+    // Draws what is batched and shows the frame (on a window).
+    void endFrame() override;
+    void present();
+
+    // Writes the last frame as a 1024 x 768 PNG (scaled when the frame has
+    // another size). False, with one log line, when it cannot.
+    bool saveScreenshot(const std::string& path);
+
+    // Size of the frame target in pixels.
+    int outputWidth() const { return targetW_; }
+    int outputHeight() const { return targetH_; }
+    // SDL_RenderGeometry calls of the last frame (batching makes this
+    // smaller than the number of drawTriangles calls).
+    long geometryCalls() const { return lastGeometryCalls_; }
+    long drawCalls() const { return lastDrawCalls_; }
+
+private:
+    void flush();
+    bool ensureTarget();
+
+    std::shared_ptr<SdlRenderContext> context_;
+    SDL_Window* window_;
+    bool headless_;
+    SDL_Texture* target_ = nullptr;
+    int targetW_ = 0, targetH_ = 0;
+    bool inFrame_ = false;
+
+    // Design units to target pixels.
+    float designH_ = 0, scaleX_ = 1, scaleY_ = 1;
+
+    // The batch: consecutive calls with one texture and one blend mode.
+    std::vector<float> xy_;
+    std::vector<unsigned char> rgba_;  // 4 bytes a vertex, laid out as SDL_Color
+    std::vector<float> uv_;
+    std::vector<int> indices_;
+    SDL_Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::Alpha;
+    long geometryCalls_ = 0, drawCalls_ = 0;
+    long lastGeometryCalls_ = 0, lastDrawCalls_ = 0;
+};
+
+}  // namespace engine

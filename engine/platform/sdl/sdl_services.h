@@ -1,0 +1,25 @@
+// Platform services on SDL2: open a link, show a message box, read a
+// property list.
+//
+// Links go to SDL_OpenURL (the desktop's handler, never a shell). Message
+// boxes block on a desktop, as the user must read them; in headless runs
+// they are only logged. Property lists go through the strict plist reader.
+// Dependencies: SDL2, the plist reader (pugixml).
+#pragma once
+
+#include "engine/core/platform.h"
+
+namespace engine {
+
+class SdlPlatformServices : public PlatformServices {
+public:
+    explicit SdlPlatformServices(bool headless) : headless_(headless) {}
+    bool openURL(const std::string& url) override;
+    void messageBox(const std::string& title, const std::string& text) override;
+    ValueMap loadPropertyList(const std::string& path) override;
+
+private:
+    bool headless_;
+};
+
+}  // namespace engine

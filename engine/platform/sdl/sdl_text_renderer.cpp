@@ -1,0 +1,149 @@
+#include "engine/platform/sdl/sdl_text_renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "engine/core/log.h"
+#include "engine/platform/sdl/sdl_texture_loader.h"
+
+namespace engine {
+
+namespace {
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::string fallbackFontPath() {
+    static const char* const kCandidates[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
+    };
+    for (const char* path : kCandidates)
+        if (isFile(path)) return path;
+    return {};
+}
+
+SdlTextRenderer::SdlTextRenderer(std::shared_ptr<SdlRenderContext> context, const FileLocator& files)
+    : context_(std::move(context)), files_(files) {
+    ttfReady_ = TTF_Init() == 0;
+    if (!ttfReady_) log(LogLevel::Error, "text: SDL_ttf does not start (%s)", TTF_GetError());
+}
+
+SdlTextRenderer::~SdlTextRenderer() {
+    for (auto& kv : fonts_)
+        if (kv.second) TTF_CloseFont(kv.second);
+    fonts_.clear();
+    if (ttfReady_) TTF_Quit();
+}
+
+std::string SdlTextRenderer::aliasFor(const std::string& name) const {
+    for (const std::string& dir : files_.getSearchPaths()) {
+        std::ifstream in(dir + "/font-aliases.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            line = trim(line);
+            if (line.empty() || line[0] == '#') continue;
+            const size_t gap = line.find_first_of(" \t");
+            if (gap == std::string::npos || line.compare(0, gap, name) != 0 || gap != name.size()) continue;
+            const std::string path = trim(line.substr(gap));
+            if (isFile(path)) return path;
+        }
+    }
+    return {};
+}
+
+std::string SdlTextRenderer::resolveFont(const std::string& name) {
+    auto it = resolved_.find(name);
+    if (it != resolved_.end()) return it->second;
+    std::string path = files_.fullPathFor(name);
+    if (path.empty()) path = aliasFor(name);
+    if (path.empty()) {
+        path = fallbackFontPath();
+        log(LogLevel::Warning, "font \"%s\" not found: using %s", name.c_str(),
+            path.empty() ? "no font at all (labels stay blank)" : path.c_str());
+    }
+    resolved_[name] = path;
+    return path;
+}
+
+TTF_Font* SdlTextRenderer::font(const std::string& name, int size, int outline) {
+    if (!ttfReady_) return nullptr;
+    std::string path = resolveFont(name);
+    if (unreadable_.count(path)) path = fallbackFontPath();
+    if (path.empty()) return nullptr;
+    const auto key = std::make_tuple(path, size, outline);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    if (!f && path != fallbackFontPath()) {
+        log(LogLevel::Warning, "font %s does not open (%s): using %s", path.c_str(), TTF_GetError(),
+            fallbackFontPath().c_str());
+        unreadable_.insert(path);
+        return font(name, size, outline);
+    }
+    if (f) {
+        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        if (outline > 0) TTF_SetFontOutline(f, outline);
+    }
+    fonts_[key] = f;
+    return f;
+}
+
+RefPtr<Texture> SdlTextRenderer::render(const std::string& text, const TextStyle& style) {
+    const int size = std::max(1, static_cast<int>(std::lround(style.fontSize)));
+    const int outline = std::max(0, style.outlineWidth);
+    TTF_Font* fill = font(style.fontFile, size, 0);
+    if (!fill) {
+        // No font anywhere: keep the layout sizes plausible.
+        return NullTextRenderer().render(text, style);
+    }
+    if (text.empty())
+        return RefPtr<Texture>::adopt(new SizedTexture(0, TTF_FontHeight(fill) + 2 * outline));
+
+    const bool multiline = text.find('\n') != std::string::npos;
+    auto draw = [&](TTF_Font* f, const Color3B& c) {
+        const SDL_Color color{c.r, c.g, c.b, 255};
+        return multiline ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), color, 0)
+                         : TTF_RenderUTF8_Blended(f, text.c_str(), color);
+    };
+    SDL_Surface* surface = draw(fill, Color3B::WHITE);
+    if (!surface) {
+        log(LogLevel::Warning, "text \"%s\" not rendered (%s)", text.c_str(), TTF_GetError());
+        return NullTextRenderer().render(text, style);
+    }
+    if (outline > 0) {
+        TTF_Font* outer = font(style.fontFile, size, outline);
+        SDL_Surface* back = outer ? draw(outer, style.outlineColor) : nullptr;
+        if (back) {
+            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{outline, outline, surface->w, surface->h};
+            SDL_BlitSurface(surface, nullptr, back, &at);
+            SDL_FreeSurface(surface);
+            surface = back;
+        }
+    }
+    RefPtr<Texture> texture = makeSdlTexture(context_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) return NullTextRenderer().render(text, style);
+    return texture;
+}
+
+}  // namespace engine

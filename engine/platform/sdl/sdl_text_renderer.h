@@ -1,0 +1,56 @@
+// Text into textures with SDL2_ttf.
+//
+// The fill is rendered white so that a label's colour tints it through the
+// vertex colours; the outline is a second rendering with the font's outline
+// set, behind the fill, which sits offset by the outline width (SDL_ttf's
+// outline glyphs are that much larger on every side). Because the whole
+// texture is tinted, an outline keeps its own colour only under a white or
+// black-outlined label: the game's labels use black outlines.
+// Fonts are opened once per (file, size, outline).
+// Font lookup: the asset folders, then the "font-aliases.txt" files in them
+// (lines "NAME /absolute/path.ttf", '#' comments), then a DejaVu font of the
+// system, with one log line per font name that is not found.
+// Dependencies: SDL2, SDL2_ttf.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "engine/core/platform.h"
+#include "engine/core/render.h"
+#include "engine/platform/sdl/sdl_renderer.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class SdlTextRenderer : public TextRenderer {
+public:
+    SdlTextRenderer(std::shared_ptr<SdlRenderContext> context, const FileLocator& files);
+    ~SdlTextRenderer() override;
+    RefPtr<Texture> render(const std::string& text, const TextStyle& style) override;
+
+    // The font file a name resolves to (empty when not even a fallback exists).
+    std::string resolveFont(const std::string& name);
+    size_t openFontCount() const { return fonts_.size(); }
+
+private:
+    TTF_Font* font(const std::string& name, int size, int outline);
+    std::string aliasFor(const std::string& name) const;
+
+    std::shared_ptr<SdlRenderContext> context_;
+    const FileLocator& files_;
+    bool ttfReady_ = false;
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;  // (path, size, outline)
+    std::map<std::string, std::string> resolved_;                   // name -> path
+    std::set<std::string> unreadable_;                              // paths that did not open
+};
+
+// The font used when a font asked for cannot be found ("" when none is
+// installed).
+std::string fallbackFontPath();
+
+}  // namespace engine

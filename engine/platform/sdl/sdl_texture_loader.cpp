@@ -1,0 +1,54 @@
+#include "engine/platform/sdl/sdl_texture_loader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+RefPtr<Texture> makeSdlTexture(const std::shared_ptr<SdlRenderContext>& context, SDL_Surface* surface) {
+    if (!context->renderer || !surface) return {};
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(context->renderer, surface);
+    if (!texture) {
+        log(LogLevel::Debug, "texture %dx%d refused: %s", surface->w, surface->h, SDL_GetError());
+        return {};
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return RefPtr<Texture>::adopt(new SdlTexture(context, texture, surface->w, surface->h));
+}
+
+RefPtr<Texture> SdlTextureLoader::load(const std::string& path) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) {
+        // The texture cache writes the one warning line for this file.
+        log(LogLevel::Debug, "image %s: %s", path.c_str(), IMG_GetError());
+        return {};
+    }
+    RefPtr<Texture> texture = makeSdlTexture(context_, surface);
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+RefPtr<Texture> SdlTextureLoader::placeholder() {
+    constexpr int kSquare = 8;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderSize, kPlaceholderSize, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (surface) {
+        const Uint32 magenta = SDL_MapRGBA(surface->format, 255, 0, 255, 255);
+        const Uint32 white = SDL_MapRGBA(surface->format, 255, 255, 255, 255);
+        for (int y = 0; y < kPlaceholderSize; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < kPlaceholderSize; ++x) row[x] = ((x / kSquare + y / kSquare) % 2) ? white : magenta;
+        }
+    }
+    RefPtr<Texture> texture = makeSdlTexture(context_, surface);
+    if (surface) SDL_FreeSurface(surface);
+    if (auto* sdl = dynamic_cast<SdlTexture*>(texture.get())) SDL_SetTextureScaleMode(sdl->raw(), SDL_ScaleModeNearest);
+    // Without a renderer the cache still needs a size to lay out with.
+    if (!texture) texture = RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));
+    return texture;
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// Texture loader on SDL2_image: PNG (and whatever else SDL2_image reads)
+// into SDL textures of the platform's renderer.
+//
+// Limitations: textures are kept whole in GPU memory, no atlas, no
+// mipmaps; filtering is linear. A file that cannot be read gives null: the
+// texture cache logs it once and asks for the placeholder, a 64 x 64
+// magenta and white checker that no artist would draw.
+// Dependencies: SDL2, SDL2_image.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/render.h"
+#include "engine/platform/sdl/sdl_renderer.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+class SdlTextureLoader : public TextureLoader {
+public:
+    explicit SdlTextureLoader(std::shared_ptr<SdlRenderContext> context) : context_(std::move(context)) {}
+    RefPtr<Texture> load(const std::string& path) override;
+    RefPtr<Texture> placeholder() override;
+
+private:
+    std::shared_ptr<SdlRenderContext> context_;
+};
+
+// A texture of `surface`'s pixels (the surface stays the caller's); null
+// when the renderer refuses it.
+RefPtr<Texture> makeSdlTexture(const std::shared_ptr<SdlRenderContext>& context, SDL_Surface* surface);
+
+}  // namespace engine
