@@ -9,7 +9,9 @@ namespace engine {
 
 namespace {
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+// At t = 1 the result is `b` itself: a + (b - a) can miss it by a rounding
+// step, and callers compare end positions and scales exactly.
+float lerp(float a, float b, float t) { return t >= 1.f ? b : a + (b - a) * t; }
 
 template <class T>
 T* autoreleased(T* action) {
