@@ -51,6 +51,14 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
     for (auto& l : gone) removeEventListener(l.get());
 }
 
+std::vector<EventListener*> EventDispatcher::listenersFor(const Node* node) const {
+    std::vector<EventListener*> found;
+    for (const auto& l : listeners_) {
+        if (l->node_ == node) found.push_back(l.get());
+    }
+    return found;
+}
+
 namespace {
 
 // Position of every node in draw order across the roots.

@@ -113,6 +113,8 @@ public:
     void dispatchKey(const Roots& roots, int keyCode, bool pressed);
 
     size_t listenerCount() const { return listeners_.size(); }
+    // Listeners registered with `node` (dumps, tests).
+    std::vector<EventListener*> listenersFor(const Node* node) const;
 
 private:
     std::vector<RefPtr<EventListener>> ordered(const Roots& roots, EventListener::Type type) const;

@@ -1,0 +1,42 @@
+// The command line of the game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace numberzoo {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string script;
+    bool seeded = false;
+    uint64_t seed = 0;
+    std::string store;
+    std::string assets;
+    std::string log;
+    std::string audioLog;
+    std::string hostLog;
+    bool fullscreen = false;
+    int width = 1024;
+    int height = 768;
+    std::string lang;
+    std::string logLevel;
+    std::string storeUrl;
+    bool timing = false;
+};
+
+struct OptionsResult {
+    Options options;
+    bool ok = true;
+    std::string error;  // one line, when !ok
+};
+
+OptionsResult parseOptions(int argc, char** argv);
+const char* usageText();
+// Letters, digits, '_' and '-', at most 16 characters: a language code can
+// never name a path outside the asset tree.
+bool isValidLanguageCode(const std::string& code);
+
+}  // namespace numberzoo

@@ -1,0 +1,113 @@
+// The scripted headless runs as a user drives them: the real program, a
+// script, and what it writes.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+using numberzoo::testing::runProgram;
+
+namespace {
+
+int countEffects(const numberzoo::testing::ProgramRun& run) {
+    int n = 0;
+    for (const auto& a : run.audio) n += a["call"] == "playEffect" ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(ScriptedRun, WaitLandsOnWholeFramesAndTheDumpDescribesTheMenu) {
+    auto run = runProgram("wait 0.51\ndump a.json\n");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    auto d = run.dump("a.json");
+    // 0.51 s rounds to 31 frames.
+    EXPECT_NEAR(d["time"].get<double>(), 31.0 / 60.0, 1e-9);
+    EXPECT_EQ(d["scene"], "MainScreen");
+    EXPECT_EQ(d["Which_Type_Game"], 0);
+    EXPECT_EQ(d["store"]["SpineResetData"]["type"], "int");
+    EXPECT_EQ(d["store"]["SpineResetData"]["value"], 1000);
+    EXPECT_EQ(d["nodes"]["kind"], "scene");
+    const auto& layer = d["nodes"]["children"][0];
+    EXPECT_EQ(layer["name"], "MainScreen");
+    bool sawLearn = false;
+    for (const auto& n : layer["children"]) {
+        if (n["name"] == "Learn_Button") {
+            sawLearn = true;
+            EXPECT_EQ(n["texture"], "game_learn_btn.png");
+            EXPECT_EQ(n["position"], (nlohmann::json{900, 660}));
+        }
+    }
+    EXPECT_TRUE(sawLearn);
+    // The title voice-over is heard at launch, before the first frame.
+    ASSERT_FALSE(run.audio.empty());
+    bool title = false;
+    for (const auto& a : run.audio) title |= a["call"] == "playEffect" && a["file"] == "zindletitle.mp3" && a["time"] == 0;
+    EXPECT_TRUE(title);
+}
+
+TEST(ScriptedRun, ATapOnEmptyGroundChangesNothing) {
+    auto run = runProgram("wait 1.2\ndump before.json\ntap 600 250\nwait 0.1\ndump after.json\n");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    auto before = run.dump("before.json");
+    auto after = run.dump("after.json");
+    EXPECT_EQ(after["scene"], "MainScreen");
+    EXPECT_EQ(after["input_enabled"], before["input_enabled"]);
+    EXPECT_EQ(after["store"], before["store"]);
+    EXPECT_EQ(after["Which_Type_Game"], 0);
+    // Only the voice-over at launch was played; the tap played nothing.
+    EXPECT_EQ(countEffects(run), 1);
+    EXPECT_NE(run.log.find("Animal_eyeblink[1]->setPosition(Vec2(600,-134));"), std::string::npos) << run.log;
+}
+
+TEST(ScriptedRun, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
+    const std::string script = "wait 2\ntap 900 660\nwait 1.5\ndump d.json\n";
+    auto a = runProgram(script, {"--seed", "7"});
+    auto b = runProgram(script, {"--seed", "7"});
+    auto c = runProgram(script, {"--seed", "8"});
+    ASSERT_EQ(a.status, 0) << a.stderrText;
+    ASSERT_EQ(b.status, 0);
+    ASSERT_EQ(c.status, 0);
+    EXPECT_EQ(a.file("d.json"), b.file("d.json"));
+    EXPECT_EQ(a.audioText, b.audioText);
+    EXPECT_EQ(a.hostText, b.hostText);
+    EXPECT_EQ(a.log, b.log);
+    EXPECT_NE(a.file("d.json"), c.file("d.json"));
+}
+
+struct BadLine {
+    const char* script;
+    int line;
+};
+
+class BadScript : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadScript, ExitsWithTwoNamingTheLineAndDoesNothing) {
+    auto run = runProgram(GetParam().script);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.stderrText.find("script.txt:" + std::to_string(GetParam().line) + ":"), std::string::npos)
+        << run.stderrText;
+    EXPECT_TRUE(run.audio.empty());  // the game never started
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BadScript,
+                         ::testing::Values(BadLine{"wait 1\njump 3 4\n", 2}, BadLine{"# fine\n\ntap 1\n", 3},
+                                           BadLine{"wait -1\n", 1}, BadLine{"key sideways\n", 1},
+                                           BadLine{"store set K int 1.5\n", 1}, BadLine{"host Nothing\n", 1}));
+
+TEST(ScriptedRun, TheHostLogShowsEveryAttemptAsNotFoundWithoutAJavaVm) {
+    auto run = runProgram("wait 1.1\nforeground\n");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    int ads = 0;
+    for (const auto& h : run.host) {
+        EXPECT_FALSE(h["found"].get<bool>());
+        if (h["method"] == "showInterstitialAd") ++ads;
+    }
+    // One at 1.0 s on the menu, one on coming back to the foreground.
+    EXPECT_EQ(ads, 2);
+}
+
+TEST(ScriptedRun, TheBackKeyOnTheMenuEndsTheGameWithStatusZero) {
+    auto run = runProgram("wait 2.1\nkey back\nwait 5\ndump never.json\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(run.file("never.json").empty());
+}
