@@ -168,6 +168,19 @@ void SdlRenderer::present() {
     SDL_RenderPresent(r);
 }
 
+bool SdlRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+    SDL_Renderer* r = context_->renderer;
+    if (!r || !target_ || inFrame_) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, target_);
+    rgba->resize(size_t(targetW_) * size_t(targetH_) * 4);
+    const bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, rgba->data(), targetW_ * 4) == 0;
+    SDL_SetRenderTarget(r, previous);
+    *width = targetW_;
+    *height = targetH_;
+    return ok;
+}
+
 bool SdlRenderer::saveScreenshot(const std::string& path) {
     SDL_Renderer* r = context_->renderer;
     if (!r || !target_) {
@@ -191,8 +204,8 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
     }
     SDL_SetRenderTarget(r, source);
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, kScreenshotWidth, kScreenshotHeight, 32, SDL_PIXELFORMAT_ABGR8888);
-    bool ok = surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
+        SDL_CreateRGBSurfaceWithFormat(0, kScreenshotWidth, kScreenshotHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
                                               surface->pitch) == 0;
     if (ok) ok = IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok) log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());

@@ -59,6 +59,9 @@ public:
     // Writes the last frame as a 1024 x 768 PNG (scaled when the frame has
     // another size). False, with one log line, when it cannot.
     bool saveScreenshot(const std::string& path);
+    // The last frame's pixels at the frame size, 4 bytes a pixel in R, G, B,
+    // A order, rows from the top. False before the first frame.
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
 
     // Size of the frame target in pixels.
     int outputWidth() const { return targetW_; }
