@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bridge/demo_class.h"
+#include "engine/core/log.h"
 #include "scenes/common/number_palette.h"
 #include "scenes/common/skeleton.h"
 #include "scenes/common/sound_effect_action.h"
@@ -12,8 +13,8 @@ namespace numberzoo {
 
 namespace {
 
-uint32_t draw() { return engine::Engine::get().random().next(); }
-int drawNumber() { return static_cast<int>(draw() % 15) + 1; }
+uint32_t drawRandom() { return engine::Engine::get().random().next(); }
+int drawNumber() { return static_cast<int>(drawRandom() % 15) + 1; }
 
 engine::Label* addNumberLabel(engine::Node* layer, int number, float size, const engine::Color3B& colour,
                               const std::string& name) {
@@ -39,7 +40,7 @@ bool LearnJigsawPuzzle::init() {
     // The colour is drawn before the numbers; the pictures added in between
     // draw nothing from the game's random source, so the order of the draws
     // is colour, numbers, layout, then one per wrong tap.
-    const int c = static_cast<int>(draw() % 7) + 1;
+    const int c = static_cast<int>(drawRandom() % 7) + 1;
     fillNumberPalette(Palette);
     addActivityPicture(this);
 
@@ -85,7 +86,7 @@ bool LearnJigsawPuzzle::init() {
 }
 
 void LearnJigsawPuzzle::Random_Position() {
-    const int layout = static_cast<int>(draw() % kScatterLayoutCount) + 1;
+    const int layout = static_cast<int>(drawRandom() % kScatterLayoutCount) + 1;
     for (int k = 1; k <= kTilesPerRound; ++k) {
         const GridCell& cell = kScatterLayouts[layout][k];
         Tile_Position[k] = designPoint(cell.x, cell.y);
@@ -129,7 +130,7 @@ void LearnJigsawPuzzle::tapDistractorTiles() {
                                                         MoveBy::create(0.1f, Vec2(0, 0))),
                                        2));
         Engine::get().audio().stopAllEffects();
-        playEffect("Wrong_SFX_" + std::to_string(draw() % 3 + 1) + ".mp3");
+        playEffect("Wrong_SFX_" + std::to_string(drawRandom() % 3 + 1) + ".mp3");
         return;
     }
 }
