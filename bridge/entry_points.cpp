@@ -1,0 +1,100 @@
+#include "bridge/entry_points.h"
+
+#include <cctype>
+#include <climits>
+#include <string>
+
+#include "app/globals.h"
+#include "bridge/demo_class.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace numberzoo {
+
+namespace {
+
+void storeAdColonyAvailable(bool available) {
+    engine::Engine* eng = engine::Engine::current();
+    if (!eng) return;
+    eng->store().setBool("isAdColonyAdAvailable", available);
+    eng->store().flush();
+}
+
+void showMessage(const char* text) {
+    if (engine::Engine* eng = engine::Engine::current()) eng->platform().messageBox(text, text);
+}
+
+}  // namespace
+
+int parseHostNumber(const char* text) {
+    if (!text) return 0;
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    long long value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+        value = value * 10 + (*text - '0');
+        // Past either limit the answer is fixed; stop before long long wraps.
+        if (value > static_cast<long long>(INT_MAX) + 1) break;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void hostScaleMyView(const char* text) {
+    const int n = parseHostNumber(text);
+    IsScaleWithAnimation = true;
+    // In double: n + 1 must not overflow at INT_MAX.
+    ScalePixels = static_cast<float>(static_cast<double>(n) + 1.0);
+    demoClass::ScaleMyView_Global();
+    engine::logDebug("%d View Scale", n);
+}
+
+void hostIsAdColonyAdAvailable() {
+    showMessage("AdColony ad Available");
+    storeAdColonyAvailable(true);
+}
+
+void hostAdColonyVideoShown() {
+    showMessage("AdColony Video Compelte");
+    storeAdColonyAvailable(false);
+}
+
+void hostSaveShareCallback() { engine::logDebug("Sharing Done"); }
+
+}  // namespace numberzoo
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_org_numberzoo_host_HostJniBridge_ScaleMyView(JNIEnv* env, jclass, jstring text) {
+    if (!env || !text) {
+        numberzoo::hostScaleMyView(nullptr);
+        return;
+    }
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    if (!chars) {
+        // Out of memory in the VM: an exception is pending for the caller.
+        numberzoo::hostScaleMyView(nullptr);
+        return;
+    }
+    const std::string copy(chars);
+    // Released before any game code runs, so no path can skip it.
+    env->ReleaseStringUTFChars(text, chars);
+    numberzoo::hostScaleMyView(copy.c_str());
+}
+
+JNIEXPORT void JNICALL Java_org_numberzoo_host_HostJniBridge_isAdColonyAdAvailable(JNIEnv*, jclass) {
+    numberzoo::hostIsAdColonyAdAvailable();
+}
+
+JNIEXPORT void JNICALL Java_org_numberzoo_host_HostJniBridge_AdColonyVideoShown(JNIEnv*, jclass) {
+    numberzoo::hostAdColonyVideoShown();
+}
+
+JNIEXPORT void JNICALL Java_org_numberzoo_host_HostJniBridge_saveShareCallback(JNIEnv*, jclass) {
+    numberzoo::hostSaveShareCallback();
+}
+
+}  // extern "C"
