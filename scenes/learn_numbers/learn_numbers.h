@@ -44,6 +44,14 @@ public:
     engine::Vec2 Touch_Point;
     // Set once the scene has started to leave: its timers no longer unlock input.
     bool Is_Leaving = false;
+
+private:
+    // Cancels whichever call of Number_Change_Call is pending: the first
+    // one-time call or the repeating one of Playing mode.
+    void stopNumberTimer();
+    void stepNumber(engine::Sprite* button, int by);
+    void togglePlay();
+    void replayNumber();
 };
 
 }  // namespace numberzoo
