@@ -1,0 +1,123 @@
+// Labels on SDL_ttf: sizes that follow the text, re-rendering only when the
+// text or its style changes, and the font lookup with its fallbacks.
+#include <fstream>
+
+#include "engine/platform/sdl/sdl_text_renderer.h"
+#include "log_capture.h"
+#include "sdl_fixture.h"
+
+namespace nz::platformtest {
+namespace {
+
+using engine::Color3B;
+using engine::Label;
+
+TEST_F(SdlTest, LabelSizeIsThatOfItsRenderedText) {
+    Label* label = Label::createWithTTF("1", kTestFont, 60);
+    const engine::Size one = label->getContentSize();
+    label->setString("15");
+    const engine::Size two = label->getContentSize();
+    label->setString("15 15 15");
+    const engine::Size many = label->getContentSize();
+    EXPECT_GT(one.width, 10);
+    EXPECT_GT(two.width, one.width * 1.5f);
+    EXPECT_GT(many.width, two.width * 3.f);
+    EXPECT_EQ(one.height, two.height);
+    EXPECT_NEAR(one.height, 60 * 1.16f, 8);  // DejaVu's line height is about 1.16 em
+
+    // The outline surrounds the glyphs on every side.
+    Label* outlined = Label::createWithTTF("15", kTestFont, 60);
+    outlined->enableOutline(Color3B::BLACK, 5);
+    EXPECT_EQ(outlined->getContentSize().width, two.width + 10);
+    EXPECT_EQ(outlined->getContentSize().height, two.height + 10);
+
+    label->setString("");
+    EXPECT_EQ(label->getContentSize().width, 0);
+}
+
+TEST_F(SdlTest, ColourChangesAreFreeTextAndOutlineChangesRerender) {
+    Label* label = Label::createWithTTF("7", kTestFont, 48);
+    EXPECT_EQ(label->getRenderCount(), 1);
+    label->setColor(Color3B(255, 0, 0));
+    label->setOpacity(100);
+    label->setString("7");
+    EXPECT_EQ(label->getRenderCount(), 1);
+    label->setString("8");
+    EXPECT_EQ(label->getRenderCount(), 2);
+    label->enableOutline(Color3B::BLACK, 3);
+    EXPECT_EQ(label->getRenderCount(), 3);
+    label->enableOutline(Color3B::BLACK, 3);
+    EXPECT_EQ(label->getRenderCount(), 3);
+}
+
+TEST_F(SdlTest, ColourTintsTheWhiteFillAndTheOutlineStaysBlack) {
+    engine::Scene* scene = runScene();
+    Label* label = Label::createWithTTF("8", kTestFont, 300);
+    label->enableOutline(Color3B::BLACK, 12);
+    label->setColor(Color3B(0, 200, 0));
+    label->setPosition(256, 192);
+    scene->addChild(label);
+    frames(1);
+    // Along the middle row, from the left edge of the glyph: black outline,
+    // then the green fill.
+    const Frame f = grab();
+    int x = 0;
+    while (x < f.w && f.at(x, 96)[0] > 60) ++x;  // sky until something dark
+    ASSERT_LT(x, f.w);
+    const uint8_t* edge = f.at(x + 1, 96);
+    EXPECT_LT(edge[0] + edge[1] + edge[2], 90);
+    bool green = false;
+    for (int k = x; k < x + 30 && k < f.w; ++k) {
+        const uint8_t* p = f.at(k, 96);
+        green = green || (p[1] > 170 && p[0] < 40 && p[2] < 40);
+    }
+    EXPECT_TRUE(green);
+}
+
+TEST_F(SdlTest, FontsAreFoundByNameThenAliasThenFallback) {
+    auto* text = dynamic_cast<engine::SdlTextRenderer*>(&eng().textRenderer());
+    ASSERT_NE(text, nullptr);
+    {
+        std::ofstream aliases(tmp_ + "/font-aliases.txt");
+        aliases << "# test aliases\n"
+                << "Gone.ttf /no/such/font.ttf\n"
+                << "Round.ttf   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf  \n"
+                << "Round.ttfx /no/such/either.ttf\n";
+    }
+    std::ofstream(tmp_ + "/Local.ttf") << "";
+    WarningCapture warnings;
+    EXPECT_EQ(text->resolveFont("Local.ttf"), tmp_ + "/Local.ttf");
+    EXPECT_EQ(text->resolveFont("Round.ttf"), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_TRUE(warnings.lines.empty());
+
+    const std::string fallback = engine::fallbackFontPath();
+    ASSERT_FALSE(fallback.empty());
+    EXPECT_EQ(text->resolveFont("Gone.ttf"), fallback);
+    EXPECT_EQ(text->resolveFont("Gone.ttf"), fallback);
+    EXPECT_EQ(warnings.lines.size(), 1u);
+
+    // A label in a font that is nowhere still shows its text.
+    Label* label = Label::createWithTTF("12", "NoSuchFont.ttf", 40);
+    label->setString("13");
+    EXPECT_GT(label->getContentSize().width, 20);
+    EXPECT_EQ(warnings.lines.size(), 2u);
+
+    // A file by the right name that is no font: the fallback, one line.
+    Label* broken = Label::createWithTTF("3", "Local.ttf", 40);
+    EXPECT_GT(broken->getContentSize().width, 10);
+    Label::createWithTTF("4", "Local.ttf", 40);
+    EXPECT_EQ(warnings.lines.size(), 3u);
+}
+
+TEST_F(SdlTest, GameFontNameResolvesThroughTheAssetAliases) {
+    eng().files().setSearchPaths({NZ_ASSET_DIR});
+    if (!eng().files().exists("font-aliases.txt")) GTEST_SKIP() << "the game's assets have no font aliases";
+    auto* text = dynamic_cast<engine::SdlTextRenderer*>(&eng().textRenderer());
+    WarningCapture warnings;
+    const std::string path = text->resolveFont("BRLNSDB.ttf");
+    EXPECT_NE(path, engine::fallbackFontPath());
+    EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+}
+
+}  // namespace
+}  // namespace nz::platformtest
