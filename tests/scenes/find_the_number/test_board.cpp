@@ -4,20 +4,20 @@
 #include <string>
 
 #include "engine/core/random.h"
-#include "scene_harness.h"
+#include "scenes/find_the_number/puzzle_harness.h"
 #include "scenes/find_the_number/learn_jigsaw_puzzle.h"
 #include "scenes/find_the_number/scatter_layouts.h"
 
 namespace numberzoo {
 namespace {
 
-using testing::SceneHarness;
+using testing::PuzzleHarness;
 
-class PuzzleBoard : public SceneHarness, public ::testing::WithParamInterface<uint64_t> {
+class PuzzleBoard : public PuzzleHarness, public ::testing::WithParamInterface<uint64_t> {
 protected:
     uint64_t seed() const override { return GetParam(); }
     void SetUp() override {
-        SceneHarness::SetUp();
+        PuzzleHarness::SetUp();
         runScene(LearnJigsawPuzzle::createScene());
         puzzle = layer<LearnJigsawPuzzle>();
         ASSERT_NE(puzzle, nullptr);
@@ -134,7 +134,7 @@ uint64_t seedForColour(int c) {
     }
 }
 
-class PuzzleColours : public SceneHarness, public ::testing::WithParamInterface<ColourCase> {
+class PuzzleColours : public PuzzleHarness, public ::testing::WithParamInterface<ColourCase> {
 protected:
     uint64_t seed() const override { return seedForColour(GetParam().c); }
 };

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "scene_harness.h"
+#include "scenes/find_the_number/puzzle_harness.h"
 #include "scenes/find_the_number/learn_jigsaw_puzzle.h"
 
 namespace numberzoo {
 namespace {
 
-using testing::SceneHarness;
+using testing::PuzzleHarness;
 
 constexpr int kOutside = 0;   // a point that hits no tile and no control
 constexpr int kBack = -1;     // the back button
@@ -33,11 +33,21 @@ struct TapCase {
 
 const std::string kFound = "MainButtonSound.mp3";
 const std::string kTap = "Tap Button.mp3";
+const std::vector<std::string> kWrong = {"stop", "Wrong"};
+const std::vector<std::string> kNothing = {};
 
-class PuzzleTaps : public SceneHarness {
+// The middle of the part two nodes' boxes share.
+engine::Vec2 overlapCentre(const engine::Node* a, const engine::Node* b) {
+    const engine::Rect p = a->getBoundingBox();
+    const engine::Rect q = b->getBoundingBox();
+    return {(std::max(p.getMinX(), q.getMinX()) + std::min(p.getMaxX(), q.getMaxX())) / 2,
+            (std::max(p.getMinY(), q.getMinY()) + std::min(p.getMaxY(), q.getMaxY())) / 2};
+}
+
+class PuzzleTaps : public PuzzleHarness {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        PuzzleHarness::SetUp();
         runScene(LearnJigsawPuzzle::createScene());
         puzzle = layer<LearnJigsawPuzzle>();
         ASSERT_NE(puzzle, nullptr);
@@ -107,9 +117,14 @@ TEST_P(PuzzleTapCases, SoundsVisibilityAndShakes) {
             // A tapped distractor shakes once, busy or not: a busy one gets no second shake.
             EXPECT_EQ(puzzle->Number_Tile[step.target]->getNumberOfRunningActions(), 1);
             if (actionsBefore == 0) {
-                advance(0.1 - 1.0 / 60);  // the tap took a frame: end of the first move
-                EXPECT_NEAR(puzzle->Number_Tile[step.target]->getPosition().x, home[step.target].x - 15, 0.01);
-                EXPECT_EQ(puzzle->Number_Tile[step.target]->getPosition().y, home[step.target].y);
+                // The first move takes the tile 15 to the left; the second brings it back.
+                float leftmost = home[step.target].x;
+                for (int f = 0; f < 12; ++f) {
+                    frames(1);
+                    leftmost = std::min(leftmost, puzzle->Number_Tile[step.target]->getPosition().x);
+                    EXPECT_EQ(puzzle->Number_Tile[step.target]->getPosition().y, home[step.target].y);
+                }
+                EXPECT_NEAR(leftmost, home[step.target].x - 15, 0.01);
             }
         }
         for (int k = 3; k <= 8; ++k) {
@@ -135,8 +150,6 @@ TEST_P(PuzzleTapCases, SoundsVisibilityAndShakes) {
     }
 }
 
-const std::vector<std::string> kWrong = {"stop", "Wrong"};
-const std::vector<std::string> kNothing = {};
 
 INSTANTIATE_TEST_SUITE_P(
     Rounds, PuzzleTapCases,
@@ -145,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         TapCase{"FirstThenSecondWithDistractorsBetween",
                 {{1, {kFound}}, {3, kWrong, 0.7}, {8, kWrong, 0.7}, {2, {kFound, kTap}}}, true, true},
         TapCase{"SecondThenFirstWithDistractorsBetween",
-                {{2, {kFound}}, {5, kWrong}, {6, kWrong, 0.7}, {1, {kFound, kTap}}}, true, true},
+                {{2, {kFound}}, {5, kWrong, 0.7}, {6, kWrong, 0.7}, {1, {kFound, kTap}}}, true, true},
         TapCase{"BusyDistractorIgnoredUntilItsShakeEnds",
                 {{4, kWrong, 0.3}, {4, kNothing, 0.31}, {4, kWrong}}, false, false},
         TapCase{"TapOutsideEverything", {{kOutside, kNothing}}, false, false},
@@ -161,14 +174,42 @@ TEST_F(PuzzleTaps, TapOnOverlappingBoxesFindsTargetAndShakesDistractor) {
         if (target.intersectsRect(puzzle->Number_Tile[k]->getBoundingBox())) other = k;
     }
     ASSERT_NE(other, 0) << "no distractor overlaps tile 1 with this seed";
-    const engine::Rect box = puzzle->Number_Tile[other]->getBoundingBox();
-    const float x = (std::max(target.getMinX(), box.getMinX()) + std::min(target.getMaxX(), box.getMaxX())) / 2;
-    const float y = (std::max(target.getMinY(), box.getMinY()) + std::min(target.getMaxY(), box.getMaxY())) / 2;
+    const engine::Vec2 p = overlapCentre(puzzle->Number_Tile[1], puzzle->Number_Tile[other]);
     const double t0 = now();
-    tap(x, y);
+    tap(p.x, p.y);
     EXPECT_EQ(soundsSince(t0), (std::vector<std::string>{kFound, "stop", "Wrong"}));
     EXPECT_FALSE(puzzle->Number_Tile[1]->isVisible());
     EXPECT_EQ(puzzle->Number_Tile[other]->getNumberOfRunningActions(), 1);
+}
+
+// Two distractors whose boxes overlap: one tap shakes only the first; while
+// it is busy, the next tap on the same point passes to the second.
+TEST_F(PuzzleTaps, OneShakePerTapAndBusyTilesPassTheTapOn) {
+    int first = 0, second = 0;
+    for (int j = 3; j <= 8 && !first; ++j) {
+        for (int k = j + 1; k <= 8 && !first; ++k) {
+            if (puzzle->Number_Tile[j]->getBoundingBox().intersectsRect(puzzle->Number_Tile[k]->getBoundingBox())) {
+                first = j;
+                second = k;
+            }
+        }
+    }
+    ASSERT_NE(first, 0) << "no two distractors overlap with this seed";
+    const engine::Vec2 p = overlapCentre(puzzle->Number_Tile[first], puzzle->Number_Tile[second]);
+    ASSERT_FALSE(puzzle->Number_Tile[1]->getBoundingBox().containsPoint(p));
+    ASSERT_FALSE(puzzle->Number_Tile[2]->getBoundingBox().containsPoint(p));
+
+    double t0 = now();
+    tap(p.x, p.y);
+    EXPECT_EQ(soundsSince(t0), kWrong);
+    EXPECT_EQ(puzzle->Number_Tile[first]->getNumberOfRunningActions(), 1);
+    EXPECT_EQ(puzzle->Number_Tile[second]->getNumberOfRunningActions(), 0);
+
+    t0 = now();
+    tap(p.x, p.y);
+    EXPECT_EQ(soundsSince(t0), kWrong);
+    EXPECT_EQ(puzzle->Number_Tile[first]->getNumberOfRunningActions(), 1);
+    EXPECT_EQ(puzzle->Number_Tile[second]->getNumberOfRunningActions(), 1);
 }
 
 TEST_F(PuzzleTaps, EachWrongTapDrawsItsOwnSound) {
@@ -219,7 +260,7 @@ TEST_F(PuzzleTaps, LockAfterWinningLastsIntoTheNextRound) {
     puzzle = next;
     const double start = now();
 
-    advance(0.75);
+    advance(0.7);  // the tap and the key take three frames: all before 0.8 s
     double t0 = now();
     tapAt(3);
     key(engine::kKeyBack);
