@@ -1,0 +1,124 @@
+// Per-frame costs of the engine core for scenes of 10^2 to 10^5 nodes: the
+// action manager's step, the scheduler's step, hit tests against bounding
+// boxes and a whole frame (input, actions, timers, drawing into the null
+// renderer). Each should grow linearly with the node count.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr float kStep = 1.f / 60.f;
+
+// An engine with a running scene of `count` sprite-sized nodes on a grid,
+// some rotated and scaled so that bounding boxes are not trivial.
+struct Stage {
+    explicit Stage(int count) {
+        setLogLevel(LogLevel::Warning);  // the silent-audio notice, once per engine
+        View* view = View::create("bench", Size(1024, 768));
+        view->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
+        engine.sceneManager().setView(view);
+        scene = Scene::create();
+        layer = Layer::create();
+        scene->addChild(layer);
+        for (int i = 0; i < count; ++i) {
+            Node* n = Node::create();
+            n->setContentSize(Size(40, 40));
+            n->setAnchorPoint(Vec2(0.5f, 0.5f));
+            n->setPosition(float(i % 32) * 32.f + 16.f, float((i / 32) % 24) * 32.f + 16.f);
+            n->setRotation(float(i % 7) * 15.f);
+            n->setScale(1.f + float(i % 3) * 0.25f, 1.f);
+            layer->addChild(n, i % 5);
+            nodes.push_back(n);
+        }
+        engine.sceneManager().runWithScene(scene);
+        engine.tick();
+    }
+    Engine engine;
+    Scene* scene = nullptr;
+    Layer* layer = nullptr;
+    std::vector<Node*> nodes;
+};
+
+// A pulse and a drift per node, as the game's idle animations do.
+void animate(Stage& stage) {
+    for (Node* n : stage.nodes) {
+        n->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 1.2f), ScaleTo::create(0.5f, 1.f))));
+        n->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.4f, Vec2(8, 0)), DelayTime::create(0.1f),
+                                                            MoveBy::create(0.4f, Vec2(-8, 0)))));
+    }
+}
+
+void schedulePerNode(Stage& stage, long* calls) {
+    for (Node* n : stage.nodes) {
+        n->schedule([calls](float) { ++*calls; }, 0.25f, "tick");
+        n->scheduleOnce([calls](float) { ++*calls; }, 1e6f, "never");
+    }
+}
+
+void BM_ActionStep(benchmark::State& state) {
+    Stage stage(static_cast<int>(state.range(0)));
+    animate(stage);
+    for (auto _ : state) stage.engine.actionManager().update(kStep);
+    state.SetComplexityN(state.range(0));
+    state.counters["actions"] = double(stage.engine.actionManager().size());
+}
+
+void BM_TimerStep(benchmark::State& state) {
+    Stage stage(static_cast<int>(state.range(0)));
+    long calls = 0;
+    schedulePerNode(stage, &calls);
+    for (auto _ : state) stage.engine.scheduler().update(kStep);
+    benchmark::DoNotOptimize(calls);
+    state.SetComplexityN(state.range(0));
+    state.counters["timers"] = double(stage.engine.scheduler().size());
+}
+
+// One touch tested against every node's bounding box, the way a screen's
+// touch handler looks for what was hit.
+void BM_HitTest(benchmark::State& state) {
+    Stage stage(static_cast<int>(state.range(0)));
+    const Vec2 world(500, 380);
+    long hits = 0;
+    for (auto _ : state) {
+        const Vec2 p = stage.layer->convertToNodeSpace(world);
+        for (const Node* n : stage.nodes) hits += n->getBoundingBox().containsPoint(p) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetComplexityN(state.range(0));
+}
+
+// A whole frame: a touch, every action and timer, and drawing.
+void BM_Frame(benchmark::State& state) {
+    Stage stage(static_cast<int>(state.range(0)));
+    animate(stage);
+    long calls = 0;
+    schedulePerNode(stage, &calls);
+    for (Node* n : stage.nodes) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [n](Touch* t, Event*) {
+            return n->getBoundingBox().containsPoint(n->getParent()->convertToNodeSpace(t->getLocation()));
+        };
+        stage.engine.eventDispatcher().addEventListenerWithSceneGraphPriority(l, n);
+    }
+    for (auto _ : state) {
+        stage.engine.queueTouch(TouchPhase::Began, Vec2(500, 380));
+        stage.engine.queueTouch(TouchPhase::Ended, Vec2(500, 380));
+        stage.engine.tick();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_ActionStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+BENCHMARK(BM_TimerStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+BENCHMARK(BM_HitTest)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+BENCHMARK(BM_Frame)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
