@@ -3,7 +3,6 @@
 #include <string>
 
 #include "bridge/demo_class.h"
-#include "engine/core/log.h"
 #include "scenes/common/number_palette.h"
 #include "scenes/common/skeleton.h"
 #include "scenes/common/sound_effect_action.h"
