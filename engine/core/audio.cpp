@@ -17,15 +17,17 @@ float clampVolume(float v) {
 // log says so once rather than on every call.
 class NullAudioBackend : public AudioBackend {
 public:
-    NullAudioBackend() { engine::log(LogLevel::Info, "audio: no audio device, sound is silent"); }
     const char* name() const override { return "null"; }
-    void playMusic(const std::string&, bool) override {}
+    void playMusic(const std::string&, bool) override { sayOnce(); }
     void stopMusic() override {}
     void pauseMusic() override {}
     void resumeMusic() override {}
     void setMusicVolume(float) override {}
     bool isMusicPlaying() override { return false; }
-    bool playEffect(unsigned, const std::string&, bool, float, float, float) override { return false; }
+    bool playEffect(unsigned, const std::string&, bool, float, float, float) override {
+        sayOnce();
+        return false;
+    }
     void stopEffect(unsigned) override {}
     void stopAllEffects() override {}
     void pauseAllEffects() override {}
@@ -34,6 +36,16 @@ public:
     bool isEffectPlaying(unsigned) override { return false; }
     void preloadEffect(const std::string&) override {}
     void preloadMusic(const std::string&) override {}
+
+private:
+    // Said on the first sound, not at construction: an engine starts with
+    // this backend before the platform installs a real one.
+    void sayOnce() {
+        if (said_) return;
+        said_ = true;
+        engine::log(LogLevel::Info, "audio: no audio device, sound is silent");
+    }
+    bool said_ = false;
 };
 
 AudioCall makeCall(const char* name, const std::string& file = std::string()) {

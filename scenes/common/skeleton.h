@@ -21,6 +21,7 @@
 #include "app/design.h"
 #include "app/globals.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "scenes/common/scene_traits.h"
 
 namespace numberzoo {

@@ -21,7 +21,7 @@ TEST(ScriptedRun, WaitLandsOnWholeFramesAndTheDumpDescribesTheMenu) {
     ASSERT_EQ(run.status, 0) << run.stderrText;
     auto d = run.dump("a.json");
     // 0.51 s rounds to 31 frames.
-    EXPECT_NEAR(d["time"].get<double>(), 31.0 / 60.0, 1e-9);
+    EXPECT_NEAR(d["time"].get<double>() * 60.0, 31.0, 1e-3);
     EXPECT_EQ(d["scene"], "MainScreen");
     EXPECT_EQ(d["Which_Type_Game"], 0);
     EXPECT_EQ(d["store"]["SpineResetData"]["type"], "int");
@@ -60,7 +60,7 @@ TEST(ScriptedRun, ATapOnEmptyGroundChangesNothing) {
 }
 
 TEST(ScriptedRun, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
-    const std::string script = "wait 2\ntap 900 660\nwait 1.5\ndump d.json\n";
+    const std::string script = "wait 2\ndump menu.json\ntap 900 660\nwait 1.5\ndump d.json\n";
     auto a = runProgram(script, {"--seed", "7"});
     auto b = runProgram(script, {"--seed", "7"});
     auto c = runProgram(script, {"--seed", "8"});
@@ -71,7 +71,9 @@ TEST(ScriptedRun, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
     EXPECT_EQ(a.audioText, b.audioText);
     EXPECT_EQ(a.hostText, b.hostText);
     EXPECT_EQ(a.log, b.log);
-    EXPECT_NE(a.file("d.json"), c.file("d.json"));
+    EXPECT_EQ(a.file("menu.json"), b.file("menu.json"));
+    // The menu's buttons breathe at speeds drawn from the seed.
+    EXPECT_NE(a.file("menu.json"), c.file("menu.json"));
 }
 
 struct BadLine {

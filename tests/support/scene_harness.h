@@ -45,6 +45,8 @@ protected:
     }
 
     void TearDown() override {
+        // Sounds still running stop while the engine goes away: stop listening first.
+        engine_->audio().setObserver(nullptr);
         engine_.reset();
         engine::setLogSink(oldSink_);
         engine::setLogLevel(oldLevel_);
