@@ -210,26 +210,18 @@ TEST_F(MatchingBoard, InputLockedWhileBuildingAndLiftedAfterPointEightSeconds) {
     EXPECT_FALSE(inputLocked());
 }
 
-// Unlike the other activities, this class's own scene changes lock input
-// even when the caller has not.
-TEST_F(MatchingBoard, HomeRedirectAndReplaceSceneLockInputThemselves) {
+// Unlike the other activities, this class's Home_Redirect locks input even
+// when its caller has not. (Its Replace_Scene locks too, but the new board
+// locks as it builds, so that lock cannot be told apart from outside.)
+TEST_F(MatchingBoard, HomeRedirectLocksInputItself) {
     runScene(LearnJigsawNumber::createScene());
     advance(0.85);
     ASSERT_FALSE(inputLocked());
-    auto* board = layer<LearnJigsawNumber>();
-    board->Replace_Scene();
-    EXPECT_TRUE(inputLocked());
-    frames(1);
-    auto* next = layer<LearnJigsawNumber>();
-    ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, board);
-
-    advance(0.85);
-    ASSERT_FALSE(inputLocked());
-    next->Home_Redirect();
+    layer<LearnJigsawNumber>()->Home_Redirect();
     EXPECT_TRUE(inputLocked());
     advance(0.6);
     EXPECT_EQ(layer<LearnJigsawNumber>(), nullptr);
+    EXPECT_TRUE(inputLocked()) << "the menu lifts the lock only 0.8 s after it starts";
 }
 
 }  // namespace

@@ -61,6 +61,16 @@ const engine::Node* besideTwin(const LearnJigsawNumber* b) {
     return b->Choice_Label[0];
 }
 
+// The number's centre when its box has its lower-left corner (`corner` > 0)
+// or its upper-right corner (`corner` < 0) `by` units from the twin's centre
+// along both axes.
+Vec2 cornerAtTwin(const LearnJigsawNumber* b, float by, int corner) {
+    const Vec2 twin = b->Target_Label->getPosition();
+    const Rect d = b->Drag_Label->getBoundingBox();
+    const float s = corner > 0 ? 1.f : -1.f;
+    return {twin.x + s * (by + d.size.width / 2), twin.y + s * (by + d.size.height / 2)};
+}
+
 Vec2 emptyGround(const LearnJigsawNumber*) { return {512, 120}; }
 
 enum class Outcome { Stays, SlidesHome, Snaps };
@@ -178,6 +188,18 @@ const DropCase kDropCases[] = {
          d.dragTo(d.board->Target_Label->getPosition(), emptyGround(d.board));
      },
      {kTap, kRight}, Outcome::Snaps},
+    // The snap area reaches from the twin's centre 20 units right and up.
+    {"CornerJustInsideTheFarEndOfTheSnapArea", anyBoard,
+     [](MatchingDrop& d) { d.dragTo(cornerAtTwin(d.board, 19, +1)); },
+     {kTap, kRight}, Outcome::Snaps},
+    {"CornerJustBeyondTheFarEndOfTheSnapArea",
+     [](const LearnJigsawNumber* b) { return covers(b, cornerAtTwin(b, 21, +1), false, false, false); },
+     [](MatchingDrop& d) { d.dragTo(cornerAtTwin(d.board, 21, +1)); },
+     {kTap}, Outcome::SlidesHome},
+    {"CornerJustShortOfTheTwinsCentre",
+     [](const LearnJigsawNumber* b) { return covers(b, cornerAtTwin(b, 1, -1), false, false, false); },
+     [](MatchingDrop& d) { d.dragTo(cornerAtTwin(d.board, 1, -1)); },
+     {kTap}, Outcome::SlidesHome},
     {"CoversBothWrongNumbers",
      [](const LearnJigsawNumber* b) {
          const Vec2 mid = (b->Choice_Label[0]->getPosition() + b->Choice_Label[1]->getPosition()) * 0.5f;
