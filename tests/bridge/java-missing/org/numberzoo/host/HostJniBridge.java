@@ -1,0 +1,3 @@
+package org.numberzoo.host;
+
+public class HostJniBridge {}

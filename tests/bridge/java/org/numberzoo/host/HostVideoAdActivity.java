@@ -1,0 +1,5 @@
+package org.numberzoo.host;
+
+public class HostVideoAdActivity {
+    public static void showAdColonyVideoAd() { Recorder.record("HostVideoAdActivity.showAdColonyVideoAd()"); }
+}

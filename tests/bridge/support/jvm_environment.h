@@ -1,0 +1,100 @@
+// One real JVM per test process (the invocation API allows no second one),
+// started before the first test with -Xcheck:jni and its output captured, and
+// a fixture that fails a test leaving a Java exception pending or making
+// the JVM print a JNI warning.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "app/support/app_fixture.h"
+#include "engine/platform/java/java_lookup.h"
+
+namespace numberzoo::testing {
+
+inline std::mutex& jvmOutputMutex() {
+    static std::mutex m;
+    return m;
+}
+inline std::string& jvmOutputText() {
+    static std::string text;
+    return text;
+}
+inline std::string jvmOutput() {
+    std::lock_guard<std::mutex> lock(jvmOutputMutex());
+    return jvmOutputText();
+}
+
+inline jint JNICALL captureJvmOutput(FILE* stream, const char* format, va_list args) {
+    char buffer[4096];
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::lock_guard<std::mutex> lock(jvmOutputMutex());
+    jvmOutputText() += buffer;
+    std::fputs(buffer, stream);
+    return n;
+}
+
+class JvmEnvironment : public ::testing::Environment {
+public:
+    explicit JvmEnvironment(std::string classPath) : classPath_(std::move(classPath)) {}
+    void SetUp() override {
+        const std::string classPath = "-Djava.class.path=" + classPath_;
+        JavaVMOption options[3];
+        options[0].optionString = const_cast<char*>(classPath.c_str());
+        options[1].optionString = const_cast<char*>("-Xcheck:jni");
+        options[2].optionString = const_cast<char*>("vfprintf");
+        options[2].extraInfo = reinterpret_cast<void*>(&captureJvmOutput);
+        JavaVMInitArgs args{};
+        args.version = JNI_VERSION_1_8;
+        args.nOptions = 3;
+        args.options = options;
+        args.ignoreUnrecognized = JNI_FALSE;
+        JavaVM* vm = nullptr;
+        JNIEnv* env = nullptr;
+        ASSERT_EQ(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
+        // As the shared library's load hook does.
+        engine::JavaLookup::setJavaVM(vm);
+    }
+    // The VM is left to the process exit: none can be created after it.
+
+private:
+    std::string classPath_;
+};
+
+class JvmFixture : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        env = engine::JavaLookup::getEnv();
+        ASSERT_NE(env, nullptr) << "no Java VM";
+        outputBefore_ = jvmOutput().size();
+    }
+    void TearDown() override {
+        if (env) {
+            EXPECT_FALSE(env->ExceptionCheck()) << "a Java exception was left pending";
+            env->ExceptionClear();
+        }
+        const std::string output = jvmOutput().substr(outputBefore_);
+        EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+        AppFixture::TearDown();
+    }
+
+    // A static method called with plain JNI, outside the bridge.
+    jclass hostClass(const char* path) {
+        jclass c = env->FindClass(path);
+        EXPECT_NE(c, nullptr) << path;
+        return c;
+    }
+
+    JNIEnv* env = nullptr;
+
+private:
+    size_t outputBefore_ = 0;
+};
+
+}  // namespace numberzoo::testing
