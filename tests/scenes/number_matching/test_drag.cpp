@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,6 +151,8 @@ struct DropCase {
     std::vector<std::string> sounds;
     Outcome outcome;
 };
+
+void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
 
 class MatchingDrop : public MatchingDrag, public ::testing::WithParamInterface<DropCase> {
 public:
