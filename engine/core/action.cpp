@@ -388,8 +388,11 @@ RepeatForever* RepeatForever::reverse() const { return create(inner_->reverse())
 // --- ActionManager -----------------------------------------------------------
 
 ActionManager::~ActionManager() {
-    for (Entry& e : entries_) {
-        if (!e.removed) removeEntry(e, false);
+    // No compaction while walking the list: releasing a target may run its
+    // destructor, and the vector must not move under the loop.
+    ++updating_;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i].removed) removeEntry(entries_[i], false);
     }
     entries_.clear();
 }
