@@ -1,0 +1,53 @@
+// The shared library a Java host loads: its load hook is the game's start
+// hook, and the host's Main starts the game through runGame.
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_application.h"
+#include "bridge/entry_points.h"
+#include "engine/platform/java/java_lookup.h"
+#include "host/runner/game_runner.h"
+
+namespace {
+
+// The entry points live in the game's static library; naming them here keeps
+// the linker from leaving them out of this shared library.
+void* const kEntryPoints[] = {
+    reinterpret_cast<void*>(&Java_org_numberzoo_host_HostJniBridge_ScaleMyView),
+    reinterpret_cast<void*>(&Java_org_numberzoo_host_HostJniBridge_isAdColonyAdAvailable),
+    reinterpret_cast<void*>(&Java_org_numberzoo_host_HostJniBridge_AdColonyVideoShown),
+    reinterpret_cast<void*>(&Java_org_numberzoo_host_HostJniBridge_saveShareCallback),
+};
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    for (void* entry : kEntryPoints) {
+        if (!entry) return JNI_ERR;
+    }
+    // Runs on the thread loading the library, whose class loader knows the
+    // host's classes: the lookup keeps that loader for every later thread.
+    engine::JavaLookup::setJavaVM(vm);
+    numberzoo::numberzooStartHook();
+    return JNI_VERSION_1_8;
+}
+
+JNIEXPORT jint JNICALL Java_org_numberzoo_host_HostJniBridge_runGame(JNIEnv* env, jclass, jobjectArray args) {
+    std::vector<std::string> words{"numberzoo"};
+    const jsize count = args ? env->GetArrayLength(args) : 0;
+    for (jsize i = 0; i < count; ++i) {
+        auto word = static_cast<jstring>(env->GetObjectArrayElement(args, i));
+        words.push_back(engine::fromJavaString(env, word));
+        if (word) env->DeleteLocalRef(word);
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return numberzoo::runNumberZoo(static_cast<int>(words.size()), argv.data());
+}
+
+}  // extern "C"
