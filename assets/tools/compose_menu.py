@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Renders the main menu of Part 3.1 from the pictures in assets/game, at the reference size
+"""Renders the main menu from the pictures in assets/game, at the reference size
 1024 x 768 (fx = fy = s = 1), into docs/menu-composition.png, and a contact sheet of every
 picture into docs/contact-sheet.png. Needs python3-pil.
 
-Rules copied from spec Part 3.1: design origin bottom-left; sprites centre-anchored, except the
+The menu's own rules: design origin bottom-left; sprites centre-anchored, except the
 animals (bottom-centre anchor); eye blinks are children of their animal, placed at a point in
 the animal's own coordinates (origin the animal picture's bottom-left), centre-anchored.
 Draw order: layer children in order, z-order first (animals 5, 6, 8 at z 1, others z 2, all

@@ -13,7 +13,7 @@ export SOX_OPTS="-R"   # repeatable: same dither every run, so regenerating chan
 TEXTS=$1 ENGINE=$2 VOICE=$3 OUT=$4
 TARGET_RMS=-17     # dBFS, every voice clip
 PEAK=-1.0          # dBFS ceiling
-MAXLEN=0.90        # s, number clips (the game cuts at 1.0 s; the spec asks <= 0.95 s)
+MAXLEN=0.90        # s, number clips (the game cuts at 1.0 s; we keep them <= 0.95 s)
 mkdir -p "$OUT"
 TMP=$(mktemp -d); trap 'rm -rf "$TMP"' EXIT
 

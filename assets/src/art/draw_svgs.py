@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the SVG sources of Number Zoo's pictures into assets/src/art/svg/.
 
-The pictures are drawn by code because the animals' geometry is fixed by the spec:
-each eye must sit exactly at the point of Part 3.1's eye-blink table, in the animal's
+The pictures are drawn by code because the animals' geometry is fixed by the main menu:
+each eye must sit exactly at the point of the menu's eye-blink table, in the animal's
 own coordinates (origin at the picture's bottom-left, y up). Every animal below is
 given its picture size and its two eye points straight from that table; the face is
 drawn around the eyes in a frame turned along the eye line, and the matching
