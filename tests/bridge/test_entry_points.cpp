@@ -164,6 +164,44 @@ INSTANTIATE_TEST_SUITE_P(
                       Number{"leading_zeros", "000000000000000000042", 42}),
     [](const ::testing::TestParamInfo<Number>& p) { return std::string(p.param.name); });
 
+// The characters taken from Java are given back on every path: an
+// environment whose two string calls count, forwarding to the real one.
+struct CountingEnv {
+    static JNIEnv* real;
+    static int gets, releases;
+    static const char* JNICALL get(JNIEnv*, jstring s, jboolean* copy) {
+        ++gets;
+        return real->GetStringUTFChars(s, copy);
+    }
+    static void JNICALL release(JNIEnv*, jstring s, const char* chars) {
+        ++releases;
+        real->ReleaseStringUTFChars(s, chars);
+    }
+};
+JNIEnv* CountingEnv::real = nullptr;
+int CountingEnv::gets = 0;
+int CountingEnv::releases = 0;
+
+TEST_F(EntryPointTest, ScaleMyViewReleasesTheCharactersItTakes) {
+    JNINativeInterface_ table = *env->functions;
+    table.GetStringUTFChars = &CountingEnv::get;
+    table.ReleaseStringUTFChars = &CountingEnv::release;
+    JNIEnv counting;
+    counting.functions = &table;
+    CountingEnv::real = env;
+    CountingEnv::gets = CountingEnv::releases = 0;
+    int calls = 0;
+    for (const char* text : {"89", "abc", "", "99999999999999", "-99999999999999", "89"}) {
+        jstring s = env->NewStringUTF(text);
+        Java_org_numberzoo_host_HostJniBridge_ScaleMyView(&counting, bridgeClass, s);
+        env->DeleteLocalRef(s);
+        ++calls;
+    }
+    Java_org_numberzoo_host_HostJniBridge_ScaleMyView(&counting, bridgeClass, nullptr);
+    EXPECT_EQ(CountingEnv::gets, calls);
+    EXPECT_EQ(CountingEnv::releases, calls);
+}
+
 TEST_F(EntryPointTest, VideoAdAvailabilityShowsTwoMessageBoxes) {
     EXPECT_FALSE(demoClass::isAdcolonyAdAvailable());
     Java_org_numberzoo_host_HostJniBridge_isAdColonyAdAvailable(env, bridgeClass);

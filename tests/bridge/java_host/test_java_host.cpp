@@ -26,7 +26,7 @@ JavaRun runJava(const std::string& mainClass, const std::string& classPath, cons
     char tmpl[] = "/tmp/numberzoo-java-XXXXXX";
     run.dir = ::mkdtemp(tmpl);
     std::ofstream(run.dir + "/script.txt") << script;
-    const std::string cmd = "cd '" + run.dir + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" NZ_JAVA_EXE
+    const std::string cmd = "cd '" + run.dir + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " NZ_JAVA_ENV "'" NZ_JAVA_EXE
                             "' -Xcheck:jni -Djava.awt.headless=true -Dnumberzoo.library='" NZ_LIBRARY "' -cp '" +
                             classPath + "' " + mainClass +
                             " --headless --script script.txt --store store.sqlite --host-log host.jsonl > out.txt 2>&1";
