@@ -295,6 +295,7 @@ int runNumberZoo(int argc, char** argv) {
         }
     }
     if (!o.storeUrl.empty() && !isSafeStoreLink(o.storeUrl)) return usageError("--store-url needs an https:// address");
+    if (!o.assets.empty() && !isDir(o.assets)) return usageError("--assets " + o.assets + " is not a folder");
 
     LineFile logFile, audioLog, hostLog;
     if (!logFile.open(o.log) || !audioLog.open(o.audioLog) || !hostLog.open(o.hostLog))
@@ -326,6 +327,7 @@ int runNumberZoo(int argc, char** argv) {
         const std::string assets = findAssetDir(o);
         const std::string locale = o.lang.empty() ? localeFromEnvironment() : o.lang;
         eng.files().setSearchPaths(searchPaths(assets, locale));
+        engine::log(engine::LogLevel::Debug, "assets: %s, voices: %s", assets.c_str(), locale.empty() ? "en" : locale.c_str());
         if (!o.storeUrl.empty()) setStorePageLink(o.storeUrl);
 
         std::string storePath = o.store;

@@ -1,6 +1,7 @@
 #include "host/runner/options.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +10,7 @@
 namespace numberzoo {
 
 const char* usageText() {
-    return "usage: numberzoo [options]\n"
+    return "usage: numberzoo [options]   (a value may follow its option or be joined by '=': --lang=fr)\n"
            "  --help                 show this help and exit\n"
            "  --version              show the version and exit\n"
            "  --fullscreen           start in fullscreen (F11 toggles it while playing)\n"
@@ -30,12 +31,28 @@ const char* usageText() {
 }
 
 bool isValidLanguageCode(const std::string& code) {
-    if (code.empty() || code.size() > 16) return false;
+    if (code.empty() || code.size() > 16 || !std::isalpha(static_cast<unsigned char>(code[0]))) return false;
     for (unsigned char c : code) {
         if (!std::isalnum(c) && c != '_' && c != '-') return false;
     }
     return true;
 }
+
+namespace {
+
+// "1280x960": digits, one 'x', digits; no signs, spaces or anything after.
+bool parseSize(const std::string& text, int* w, int* h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size() || x > 5 || text.size() - x - 1 > 5) return false;
+    const std::string a = text.substr(0, x), b = text.substr(x + 1);
+    if (a.find_first_not_of("0123456789") != std::string::npos || b.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *w = std::atoi(a.c_str());
+    *h = std::atoi(b.c_str());
+    return true;
+}
+
+}  // namespace
 
 OptionsResult parseOptions(int argc, char** argv) {
     OptionsResult r;
@@ -46,9 +63,25 @@ OptionsResult parseOptions(int argc, char** argv) {
         return r;
     };
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        std::string arg = argv[i];
+        // "--lang=fr" as well as "--lang fr", as other desktop programs take them.
+        bool inlineValue = false;
+        std::string inlined;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = true;
+            inlined = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        bool valueTaken = false;
         auto value = [&](std::string* out) {
-            if (i + 1 >= argc) return false;
+            valueTaken = true;
+            if (inlineValue) {
+                *out = inlined;
+                return true;
+            }
+            // "--store --fullscreen" is a forgotten value, not a file named --fullscreen.
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return false;
             *out = argv[++i];
             return true;
         };
@@ -74,17 +107,17 @@ OptionsResult parseOptions(int argc, char** argv) {
             if (arg == "--host-log") o.hostLog = v;
             if (arg == "--store-url") o.storeUrl = v;
         } else if (arg == "--seed") {
+            errno = 0;
             if (!value(&v) || v.empty() || v.size() > 20 ||
                 v.find_first_not_of("0123456789") != std::string::npos)
                 return fail("--seed needs a whole number, 0 or more");
             o.seeded = true;
             o.seed = std::strtoull(v.c_str(), nullptr, 10);
+            if (errno == ERANGE) return fail("--seed needs a whole number below 2^64");
         } else if (arg == "--window") {
             int w = 0, h = 0;
-            char extra = 0;
-            if (!value(&v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 320 || h < 240 ||
-                w > 16384 || h > 16384)
-                return fail("--window needs WIDTHxHEIGHT, at least 320x240");
+            if (!value(&v) || !parseSize(v, &w, &h) || w < 320 || h < 240 || w > 16384 || h > 16384)
+                return fail("--window needs WIDTHxHEIGHT, from 320x240 to 16384x16384");
             o.width = w;
             o.height = h;
         } else if (arg == "--lang") {
@@ -96,8 +129,9 @@ OptionsResult parseOptions(int argc, char** argv) {
                 return fail("--log-level needs debug, info, warning or error");
             o.logLevel = v;
         } else {
-            return fail("unknown option: " + arg);
+            return fail("unknown option: " + std::string(argv[i]));
         }
+        if (inlineValue && !valueTaken) return fail(arg + " takes no value");
     }
     if (!o.script.empty() && !o.headless) return fail("--script needs --headless");
     return r;

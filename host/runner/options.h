@@ -35,8 +35,8 @@ struct OptionsResult {
 
 OptionsResult parseOptions(int argc, char** argv);
 const char* usageText();
-// Letters, digits, '_' and '-', at most 16 characters: a language code can
-// never name a path outside the asset tree.
+// A letter first, then letters, digits, '_' and '-', at most 16 characters:
+// a language code can never name a path outside the asset tree.
 bool isValidLanguageCode(const std::string& code);
 
 }  // namespace numberzoo
