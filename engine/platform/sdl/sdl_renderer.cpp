@@ -162,7 +162,13 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::present() {
     SDL_Renderer* r = context_->renderer;
-    if (!r || !target_ || headless_) return;
+    if (!r || !target_) return;
+    if (headless_) {
+        // Nothing is shown, but the frame's commands go to the driver now,
+        // so that a headless frame costs what a shown one does.
+        SDL_RenderFlush(r);
+        return;
+    }
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderCopy(r, target_, nullptr, nullptr);
     SDL_RenderPresent(r);
