@@ -65,7 +65,10 @@ inline ProgramRun runProgram(const std::string& script, const std::vector<std::s
         std::ofstream out(run.dir + "/script.txt");
         out << script;
     }
-    std::string cmd = "cd '" + run.dir + "' && '" NZ_NUMBERZOO_EXE "' --headless --script script.txt"
+    // In a sanitizer build the graphics driver's own blocks, from modules it
+    // unloads before exit, cannot be told from ours: the program's leak check
+    // is left to the in-process tests, which keep the drivers loaded.
+    std::string cmd = "cd '" + run.dir + "' && ASAN_OPTIONS=detect_leaks=0 '" NZ_NUMBERZOO_EXE "' --headless --script script.txt"
                       " --log log.txt --audio-log audio.jsonl --host-log host.jsonl";
     bool hasStore = false;
     for (const std::string& a : extraArgs) {
