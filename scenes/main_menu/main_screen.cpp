@@ -1,6 +1,7 @@
 #include "scenes/main_menu/main_screen.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/settings.h"
 #include "bridge/demo_class.h"
@@ -25,6 +26,21 @@ float drawDuration(float low, float high) {
 
 Sprite* addMenuSprite(Node* layer, const MenuItem& item, const char* name) {
     return addDesignSprite(layer, item.file, item.x, item.y, name);
+}
+
+std::string numbered(const char* pattern, int n) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, n);
+    return text;
+}
+
+// A numbered picture of the menu ("mainscreen_animal%d.png" with n), named
+// after the member that holds it ("Animal[%d]"), scaled to the design.
+Sprite* numberedSprite(const char* filePattern, const char* namePattern, int n) {
+    Sprite* sprite = Sprite::create(numbered(filePattern, n));
+    sprite->setName(numbered(namePattern, n));
+    sprite->setScale(static_cast<float>(designFx()), static_cast<float>(designFy()));
+    return sprite;
 }
 
 }  // namespace
@@ -80,13 +96,7 @@ bool MainScreen::init() {
     Animal_Line = addMenuSprite(this, kMenuAnimalLine, "Animal_Line");
 
     for (int n = 1; n <= 8; ++n) {
-        char file[64];
-        std::snprintf(file, sizeof file, "mainscreen_animal%d.png", n);
-        char name[32];
-        std::snprintf(name, sizeof name, "Animal[%d]", n);
-        Sprite* animal = Sprite::create(file);
-        animal->setName(name);
-        animal->setScale(fx, fy);
+        Sprite* animal = numberedSprite("mainscreen_animal%d.png", "Animal[%d]", n);
         animal->setAnchorPoint(Vec2(0.5f, 0.f));
         addChild(animal, kAnimals[n].zOrder);
         const float d1 = drawDuration(1.0f, 1.4f);
@@ -99,13 +109,7 @@ bool MainScreen::init() {
 
     for (int n = 1; n <= 16; ++n) {
         const EyeBlink& blink = kEyeBlinks[n];
-        char file[64];
-        std::snprintf(file, sizeof file, "animal_eyeblink_%d.png", n);
-        char name[40];
-        std::snprintf(name, sizeof name, "Animal_eyeblink[%d]", n);
-        Sprite* eye = Sprite::create(file);
-        eye->setName(name);
-        eye->setScale(fx, fy);
+        Sprite* eye = numberedSprite("animal_eyeblink_%d.png", "Animal_eyeblink[%d]", n);
         Animal[blink.animal]->addChild(eye, 1);
         eye->runAction(RepeatForever::create(Sequence::create(DelayTime::create(blink.visibleFor), Hide::create(),
                                                               DelayTime::create(blink.hiddenFor), Show::create())));
