@@ -25,6 +25,7 @@ public class HostActivity {
     }
 
     public static HostActivity getAd() {
+        HostLog.line("banner: the activity handed out");
         return INSTANCE;
     }
 
