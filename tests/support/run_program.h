@@ -68,7 +68,7 @@ inline ProgramRun runProgram(const std::string& script, const std::vector<std::s
     // In a sanitizer build the graphics driver's own blocks, from modules it
     // unloads before exit, cannot be told from ours: the program's leak check
     // is left to the in-process tests, which keep the drivers loaded.
-    std::string cmd = "cd '" + run.dir + "' && ASAN_OPTIONS=detect_leaks=0 '" NZ_NUMBERZOO_EXE "' --headless --script script.txt"
+    std::string cmd = "cd '" + run.dir + "' && ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen '" NZ_NUMBERZOO_EXE "' --headless --script script.txt"
                       " --log log.txt --audio-log audio.jsonl --host-log host.jsonl";
     bool hasStore = false;
     for (const std::string& a : extraArgs) {

@@ -13,8 +13,16 @@ namespace {
 using engine::ParticleConfig;
 using engine::ParticleSystem;
 
+// The loader hands out an autoreleased dictionary; without an engine's frame
+// loop the test drains the pool itself.
+ParticleConfig loadConfig(const std::string& file) {
+    engine::RefPtr<engine::Dictionary> dictionary(engine::loadPlistDictionary(file));
+    engine::AutoreleasePool::instance().drain();
+    return engine::parseParticleConfig(dictionary->map());
+}
+
 TEST(ParticleConfigTest, EditorKeysOfAGravityFile) {
-    const ParticleConfig c = engine::parseParticleConfig(engine::loadPlistDictionary(dataDir() + "/burst.plist")->map());
+    const ParticleConfig c = loadConfig(dataDir() + "/burst.plist");
     EXPECT_EQ(c.maxParticles, 60);
     EXPECT_FLOAT_EQ(c.duration, 0.4f);
     EXPECT_FLOAT_EQ(c.lifespan, 1.2f);
@@ -43,7 +51,7 @@ TEST(ParticleConfigTest, EditorKeysOfAGravityFile) {
 }
 
 TEST(ParticleConfigTest, EditorKeysOfARadialAdditiveFile) {
-    const ParticleConfig c = engine::parseParticleConfig(engine::loadPlistDictionary(dataDir() + "/swirl.plist")->map());
+    const ParticleConfig c = loadConfig(dataDir() + "/swirl.plist");
     EXPECT_EQ(c.mode, ParticleConfig::Mode::Radial);
     EXPECT_FLOAT_EQ(c.duration, -1.f);
     EXPECT_FLOAT_EQ(c.maxRadius, 90.f);

@@ -120,7 +120,9 @@ TYPED_TEST(ActivitySkeleton, TheSoundSwitchFlipsOncePerTapAndTheChoiceLastsIntoT
 TYPED_TEST(ActivitySkeleton, TheBackButtonCountsAtOnceAndLeavesOnlyOnce) {
     TypeParam* scene = this->start();
     this->advance(1.0);
-    const engine::Vec2 at = scene->Back_Button->getPosition();
+    // Kept past the scene's end to read its scale after the press.
+    engine::RefPtr<engine::Sprite> button(scene->Back_Button);
+    const engine::Vec2 at = button->getPosition();
     int changes = 0;
     this->eng().sceneManager().setSceneChangeHook([&](engine::Scene*, engine::Scene* in) {
         if (in->isTransition()) ++changes;
@@ -134,7 +136,7 @@ TYPED_TEST(ActivitySkeleton, TheBackButtonCountsAtOnceAndLeavesOnlyOnce) {
     EXPECT_EQ(changes, 1);
     EXPECT_NE(this->template layer<MainScreen>(), nullptr);
     // After its press the back button has the uniform scale s.
-    EXPECT_FLOAT_EQ(scene->Back_Button->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(button->getScaleX(), 1.f);
 }
 
 class SkeletonPieces : public testing::SceneHarness {};
