@@ -114,10 +114,32 @@ void BM_Frame(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// Replacing a busy scene by an empty one: every node's actions, timers and
+// listeners are let go. Only up to 10^4 nodes: the cost grows faster than
+// linearly (see docs/performance.md).
+void BM_SceneRelease(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stage = std::make_unique<Stage>(static_cast<int>(state.range(0)));
+        animate(*stage);
+        long calls = 0;
+        schedulePerNode(*stage, &calls);
+        stage->engine.sceneManager().replaceScene(Scene::create());
+        stage->engine.setRenderingEnabled(false);
+        state.ResumeTiming();
+        stage->engine.tick();
+        state.PauseTiming();
+        stage.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_ActionStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_TimerStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_HitTest)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_Frame)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
+BENCHMARK(BM_SceneRelease)->RangeMultiplier(10)->Range(100, 10000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -402,6 +402,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->retain();
     target->retain();
     action->setOriginalTarget(target);
+    byTarget_[target].push_back(entries_.size());
     entries_.push_back({action, target, false});
     action->startWithTarget(target);
 }
@@ -409,17 +410,25 @@ void ActionManager::addAction(Action* action, Node* target) {
 void ActionManager::removeEntry(Entry& entry, bool callStop) {
     if (entry.removed) return;
     entry.removed = true;
+    ++removed_;
     Action* action = entry.action;
     Node* target = entry.target;
     if (callStop) action->stop();
     action->release();
     target->release();
-    if (!updating_) compact();
+    compactIfWorthIt();
+}
+
+void ActionManager::compactIfWorthIt() {
+    if (!updating_ && removed_ * 2 > entries_.size()) compact();
 }
 
 void ActionManager::compact() {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
                    entries_.end());
+    removed_ = 0;
+    byTarget_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) byTarget_[entries_[i].target].push_back(i);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -432,18 +441,24 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    // Copy: a stop hook may start actions (growing the index).
+    const std::vector<size_t> indices = it->second;
     ++updating_;
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    for (size_t i : indices) {
         if (entries_[i].target == target && !entries_[i].removed) removeEntry(entries_[i], true);
     }
     --updating_;
-    if (!updating_) compact();
+    compactIfWorthIt();
 }
 
 int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return 0;
     int n = 0;
-    for (const Entry& e : entries_) {
-        if (e.target == target && !e.removed) ++n;
+    for (size_t i : it->second) {
+        if (entries_[i].target == target && !entries_[i].removed) ++n;
     }
     return n;
 }
@@ -464,13 +479,9 @@ void ActionManager::update(float dt) {
         if (!entries_[i].removed && action->isDone()) removeEntry(entries_[i], true);
     }
     --updating_;
-    if (!updating_) compact();
+    compactIfWorthIt();
 }
 
-size_t ActionManager::size() const {
-    size_t n = 0;
-    for (const Entry& e : entries_) n += e.removed ? 0 : 1;
-    return n;
-}
+size_t ActionManager::size() const { return entries_.size() - removed_; }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -267,9 +268,16 @@ private:
         bool removed;
     };
     void removeEntry(Entry& entry, bool callStop);
+    // Drops removed entries once they are a good part of the list, so that a
+    // scene of n nodes is released in O(n).
+    void compactIfWorthIt();
     void compact();
 
     std::vector<Entry> entries_;
+    // Indices into entries_ by target (removed ones included until the next
+    // compaction).
+    std::unordered_map<const Node*, std::vector<size_t>> byTarget_;
+    size_t removed_ = 0;
     int updating_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -40,10 +41,22 @@ private:
         double elapsed;
         bool cancelled;
     };
+    void cancel(size_t index);
+    // Drops cancelled timers and updates once they are a good part of the
+    // lists, so that a scene of n nodes is scheduled and released in O(n).
+    void compactIfWorthIt();
     void compact();
 
     std::vector<Timer> timers_;
+    // Indices into timers_ by target (cancelled ones included until the
+    // next compaction).
+    std::unordered_map<const Node*, std::vector<size_t>> byTarget_;
+    size_t cancelled_ = 0;
+    // Call-backs of timers cancelled during an update, freed when it ends.
+    std::vector<size_t> toFree_;
     std::vector<Node*> updates_;
+    std::unordered_map<const Node*, size_t> updateAt_;
+    size_t removedUpdates_ = 0;
     int updating_ = 0;
 };
 
