@@ -47,4 +47,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-comfortaa, libgl1-mesa-dri, libegl1, libegl-mesa0, libgles2")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# The debug information stays in the build tree, out of the package.
+set(CPACK_STRIP_FILES TRUE)
 include(CPack)
