@@ -146,6 +146,26 @@ TEST(CommandLine, EveryOptionTheReadmeNamesIsListedAndAccepted) {
     fs::remove_all(dir);
 }
 
+TEST(CommandLine, LogLevelAndStoreUrlDoWhatTheySay) {
+    const std::string dir = makeTempDir();
+    std::ofstream(dir + "/script.txt") << "wait 1\ntap 65 710\nwait 0.5\n";  // the rating star
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--headless", "--script", "script.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Finished f = runWith(args, {}, dir);
+        EXPECT_EQ(f.status, 0) << f.err;
+        return f.err;
+    };
+    const std::string debug = run({"--log-level", "debug"});
+    EXPECT_NE(debug.find("[debug] assets: "), std::string::npos) << debug;
+    EXPECT_NE(debug.find("open link (headless, not opened): https://numberzoo.org/rate"), std::string::npos) << debug;
+    const std::string info = run({"--store-url=https://example.org/rate-us"});
+    EXPECT_EQ(info.find("[debug]"), std::string::npos) << info;
+    EXPECT_NE(info.find("[info] open link (headless, not opened): https://example.org/rate-us"), std::string::npos) << info;
+    EXPECT_EQ(run({"--log-level", "error"}), "");
+    fs::remove_all(dir);
+}
+
 // A tree of the real assets, linked, in which some voices are our own
 // unreadable files: the audio backend names each file it could not load, so
 // the log tells which folder every voice came from.

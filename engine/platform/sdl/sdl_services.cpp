@@ -9,6 +9,12 @@ namespace engine {
 
 bool SdlPlatformServices::openURL(const std::string& url) {
     if (url.empty()) return false;
+    // A scripted run must never start the desktop's browser; the log says
+    // what would have opened.
+    if (headless_) {
+        log(LogLevel::Info, "open link (headless, not opened): %s", url.c_str());
+        return true;
+    }
     if (SDL_OpenURL(url.c_str()) != 0) {
         log(LogLevel::Warning, "open link %s: %s", url.c_str(), SDL_GetError());
         return false;
