@@ -46,6 +46,11 @@ inline Finished runWith(const std::vector<std::string>& args, const std::vector<
     const std::string outPath = dir + "/out", errPath = dir + "/err";
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // In a sanitizer build the graphics driver's blocks, from modules it
+        // unloads before exit, cannot be told from ours: leak checks belong to
+        // the in-process tests, which keep the drivers loaded.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0").c_str(), 1);
         for (const std::string& e : env) {
             const size_t eq = e.find('=');
             const std::string name = e.substr(0, eq), value = e.substr(eq + 1);

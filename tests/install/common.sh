@@ -2,6 +2,10 @@
 # installed program that must reach the main menu from its own asset tree.
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# In a sanitizer build the graphics driver's blocks, from modules it unloads
+# before exit, cannot be told from ours; the in-process tests check leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 # plays_from_own_tree PREFIX WORKDIR: PREFIX/bin/numberzoo runs a short script
 # and its log names PREFIX/share/numberzoo/assets as the asset folder.
 plays_from_own_tree() {
