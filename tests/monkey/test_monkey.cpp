@@ -1,0 +1,32 @@
+// A short monkey stream over the whole game for several seeds: random taps,
+// drags, bursts, keys, app switches and entry-point calls, with the game's
+// health checked after every frame (host/runner/monkey.h).
+#include <gtest/gtest.h>
+
+#include "host/runner/monkey.h"
+#include "keep_drivers.h"
+
+namespace numberzoo {
+namespace {
+
+class MonkeyStream : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(MonkeyStream, KeepsTheGameHealthy) {
+    monkey::keepGraphicsDriversLoaded();
+    MonkeyConfig config;
+    config.seed = GetParam();
+    config.events = 10000;
+    const MonkeyReport report = runMonkey(config);
+    SCOPED_TRACE(describe(report));
+    EXPECT_TRUE(report.failures.empty());
+    EXPECT_EQ(report.events, config.events);
+    // The stream reached every screen, and ended the game at least once.
+    for (const char* screen : {"MainScreen", "LearnNumbers", "LearnJigsawNumber", "LearnJigsawPuzzle"})
+        EXPECT_GT(report.scenes.count(screen) ? report.scenes.at(screen) : 0, 0) << screen;
+    EXPECT_GT(report.launches, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyStream, ::testing::Values(1, 2, 3, 4, 5, 6));
+
+}  // namespace
+}  // namespace numberzoo
