@@ -45,7 +45,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # time by path or through a loader (the font alias, Mesa's GL/EGL drivers the
 # offscreen and X11 paths use, the SDL image and sound codecs) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-comfortaa, libgl1-mesa-dri, libegl1, libegl-mesa0, libgles2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dosis, libgl1-mesa-dri, libegl1, libegl-mesa0, libgles2")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 # The debug information stays in the build tree, out of the package.
 set(CPACK_STRIP_FILES TRUE)

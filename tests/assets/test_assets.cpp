@@ -199,7 +199,7 @@ TEST(Assets, FontAliasNamesAnInstalledFontOrAtLeastAPath) {
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), '/');
   std::ifstream font(path, std::ios::binary);
-  if (font) {  // installed (fonts-comfortaa): check it is a TrueType file
+  if (font) {  // installed (fonts-dosis): check it is a TrueType or OpenType file
     char head[4] = {};
     font.read(head, 4);
     EXPECT_TRUE((head[0] == 0 && head[1] == 1 && head[2] == 0 && head[3] == 0) ||

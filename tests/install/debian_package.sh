@@ -20,7 +20,7 @@ deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<< "$depends")
 for need in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsqlite3-0 libpugixml1v5 \
-            libstdc++6 fonts-comfortaa libgl1-mesa-dri libegl1 libegl-mesa0; do
+            libstdc++6 fonts-dosis libgl1-mesa-dri libegl1 libegl-mesa0; do
   grep -qxF "$need" <<< "$names" || fail "Depends lacks $need: $depends"
 done
 
