@@ -34,18 +34,39 @@ SdlTexture::~SdlTexture() {
 // --- SdlRenderer -----------------------------------------------------------------
 
 SdlRenderer::SdlRenderer(std::shared_ptr<SdlRenderContext> context, SDL_Window* window, bool headless)
-    : context_(std::move(context)), window_(window), headless_(headless) {}
+    : context_(std::move(context)), window_(window), headless_(headless), direct_(!headless) {}
 
 SdlRenderer::~SdlRenderer() {
     if (context_->renderer && target_) SDL_DestroyTexture(target_);
 }
 
-bool SdlRenderer::ensureTarget() {
+bool SdlRenderer::windowOutputSize(int* w, int* h) {
     SDL_Renderer* r = context_->renderer;
     if (!r) return false;
     SDL_SetRenderTarget(r, nullptr);
+    return SDL_GetRendererOutputSize(r, w, h) == 0 && *w > 0 && *h > 0;
+}
+
+bool SdlRenderer::ensureWindowOutput() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (!windowOutputSize(&w, &h)) return false;
+    targetW_ = w;
+    targetH_ = h;
+    return true;
+}
+
+bool SdlRenderer::switchToTarget() {
+    direct_ = false;
+    Engine* e = Engine::current();
+    if (!drawn_ || !e || &e->renderer() != this) return target_ != nullptr;
+    e->render();
+    return target_ != nullptr;
+}
+
+bool SdlRenderer::ensureTarget() {
+    int w = 0, h = 0;
+    if (!windowOutputSize(&w, &h)) return false;
+    SDL_Renderer* r = context_->renderer;
     if (target_ && w == targetW_ && h == targetH_) return true;
     if (target_) SDL_DestroyTexture(target_);
     target_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -67,9 +88,9 @@ void SdlRenderer::beginFrame() {
     rgba_.clear();
     uv_.clear();
     indices_.clear();
-    if (!ensureTarget()) return;
+    if (!(direct_ ? ensureWindowOutput() : ensureTarget())) return;
     SDL_Renderer* r = context_->renderer;
-    SDL_SetRenderTarget(r, target_);
+    SDL_SetRenderTarget(r, direct_ ? nullptr : target_);
     SDL_SetRenderDrawColor(r, kClearColor.r, kClearColor.g, kClearColor.b, kClearColor.a);
     SDL_RenderClear(r);
 
@@ -91,14 +112,20 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
                                 int indexCount, BlendMode blend) {
     if (!inFrame_ || vertexCount <= 0 || indexCount <= 0) return;
     SDL_Texture* raw = nullptr;
+    SDL_BlendMode mode = sdlBlend(blend);
     if (texture) {
         auto* sdl = dynamic_cast<SdlTexture*>(texture);
         // A texture with no pixels (an empty label's size holder) draws nothing.
         if (!sdl || !(raw = sdl->raw())) return;
+        if (mode == SDL_BLENDMODE_BLEND && sdl->isOpaque()) {
+            bool opaque = true;
+            for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].color.a == 255;
+            if (opaque) mode = SDL_BLENDMODE_NONE;
+        }
     }
-    if (!indices_.empty() && (raw != batchTexture_ || blend != batchBlend_)) flush();
+    if (!indices_.empty() && (raw != batchTexture_ || mode != batchBlend_)) flush();
     batchTexture_ = raw;
-    batchBlend_ = blend;
+    batchBlend_ = mode;
 
     const int base = static_cast<int>(xy_.size() / 2);
     for (int i = 0; i < vertexCount; ++i) {
@@ -130,7 +157,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
 void SdlRenderer::flush() {
     SDL_Renderer* r = context_->renderer;
     if (!r || indices_.empty()) return;
-    const SDL_BlendMode mode = sdlBlend(batchBlend_);
+    const auto mode = static_cast<SDL_BlendMode>(batchBlend_);
     if (batchTexture_)
         SDL_SetTextureBlendMode(batchTexture_, mode);
     else
@@ -157,11 +184,16 @@ void SdlRenderer::endFrame() {
     inFrame_ = false;
     lastGeometryCalls_ = geometryCalls_;
     lastDrawCalls_ = drawCalls_;
+    drawn_ = true;
     present();
 }
 
 void SdlRenderer::present() {
     SDL_Renderer* r = context_->renderer;
+    if (r && direct_) {
+        SDL_RenderPresent(r);
+        return;
+    }
     if (!r || !target_) return;
     if (headless_) {
         // Nothing is shown, but the frame's commands go to the driver now,
@@ -176,7 +208,8 @@ void SdlRenderer::present() {
 
 bool SdlRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
     SDL_Renderer* r = context_->renderer;
-    if (!r || !target_ || inFrame_) return false;
+    if (!r || inFrame_ || (direct_ && !switchToTarget())) return false;
+    if (!target_) return false;
     SDL_Texture* previous = SDL_GetRenderTarget(r);
     SDL_SetRenderTarget(r, target_);
     rgba->resize(size_t(targetW_) * size_t(targetH_) * 4);
@@ -188,6 +221,7 @@ bool SdlRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height)
 }
 
 bool SdlRenderer::saveScreenshot(const std::string& path) {
+    if (direct_ && !inFrame_) switchToTarget();
     SDL_Renderer* r = context_->renderer;
     if (!r || !target_) {
         log(LogLevel::Warning, "screenshot %s: no frame has been drawn yet", path.c_str());

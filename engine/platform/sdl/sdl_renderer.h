@@ -1,9 +1,13 @@
 // Renderer on SDL_Renderer: triangles through SDL_RenderGeometry.
 //
 // Platform: any SDL2 video driver (desktop window, or the offscreen driver
-// whose OpenGL comes through EGL). Every frame is drawn into a target texture
-// of the output size and then copied to the window, so the last frame can
-// always be read back for a screenshot, with or without a window.
+// whose OpenGL comes through EGL). Headless, every frame is drawn into a
+// target texture of the output size, so the last frame can be read back. A
+// window is drawn straight into its back buffer: on a software rasteriser the
+// extra full-frame copy costs as much as a screen of sprites. The first
+// read-back asked of a window switches it to the target texture for good.
+// Pictures without an alpha channel (the backgrounds) are drawn without
+// blending while the node is fully opaque: blending reads every pixel back.
 // Limitations: no clipping, no shaders; two blend modes (alpha, additive).
 // Dependencies: SDL2, SDL2_image (PNG writing).
 #pragma once
@@ -36,11 +40,15 @@ public:
     int getPixelsWide() const override { return w_; }
     int getPixelsHigh() const override { return h_; }
     SDL_Texture* raw() const { return context_->renderer ? texture_ : nullptr; }
+    // Every pixel is opaque (the picture has no alpha channel).
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
 
 private:
     std::shared_ptr<SdlRenderContext> context_;
     SDL_Texture* texture_;
     int w_, h_;
+    bool opaque_ = false;
 };
 
 class SdlRenderer : public Renderer {
@@ -74,10 +82,17 @@ public:
 private:
     void flush();
     bool ensureTarget();
+    bool windowOutputSize(int* w, int* h);
+    bool ensureWindowOutput();
+    // A window drawn straight into: draws the current frame again into the
+    // target texture, and keeps drawing there.
+    bool switchToTarget();
 
     std::shared_ptr<SdlRenderContext> context_;
     SDL_Window* window_;
     bool headless_;
+    bool direct_;  // drawing into the window's back buffer, no target texture
+    bool drawn_ = false;
     SDL_Texture* target_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
     bool inFrame_ = false;
@@ -91,7 +106,7 @@ private:
     std::vector<float> uv_;
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;
-    BlendMode batchBlend_ = BlendMode::Alpha;
+    int batchBlend_ = 0;  // SDL_BlendMode
     long geometryCalls_ = 0, drawCalls_ = 0;
     long lastGeometryCalls_ = 0, lastDrawCalls_ = 0;
 };

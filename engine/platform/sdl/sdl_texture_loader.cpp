@@ -16,7 +16,11 @@ RefPtr<Texture> makeSdlTexture(const std::shared_ptr<SdlRenderContext>& context,
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return RefPtr<Texture>::adopt(new SdlTexture(context, texture, surface->w, surface->h));
+    auto* made = new SdlTexture(context, texture, surface->w, surface->h);
+    // No alpha channel and no transparent colour key: the renderer may skip blending.
+    made->setOpaque(!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette &&
+                    SDL_HasColorKey(surface) == SDL_FALSE);
+    return RefPtr<Texture>::adopt(made);
 }
 
 RefPtr<Texture> SdlTextureLoader::load(const std::string& path) {
