@@ -389,6 +389,8 @@ int runNumberZoo(int argc, char** argv) {
                 next += step;
                 if (Clock::now() - next > 5 * step) next = Clock::now();  // after a stall, do not race to catch up
             }
+            if (o.timing) std::printf("frames: %llu in %.2f s\n", static_cast<unsigned long long>(eng.frameCount()),
+                                      std::chrono::duration<double>(Clock::now() - started).count());
         }
 
         setHostCallObserver(nullptr);

@@ -1,0 +1,237 @@
+// Frame cost of each of the four screens on the real engine and the SDL
+// platform, headless (offscreen video driver, OpenGL through EGL, dummy audio):
+// one frame is input, actions, timers, scene change, drawing and handing the
+// frame's commands to the driver. Each screen is reached as a child reaches it
+// (a tap on the menu), played while measured, and timed frame by frame over
+// 600 frames; the counters give the median, the 99th percentile and the worst
+// frame in milliseconds.
+//
+// BM_FullPlayMemory plays every activity twice and reports the heap in use and
+// the resident set on the menu before and after, for the growth figure.
+//
+// The renderer is SDL's choice unless SDL_RENDER_DRIVER names one (opengl,
+// opengles2, software): that is how the renderers are compared side by side.
+// Figures and commands are in docs/performance.md.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_application.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/sdl/sdl_platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kMeasuredFrames = 600;
+
+engine::Node* findNode(engine::Node* node, const std::string& name) {
+    if (!node) return nullptr;
+    if (node->getName() == name) return node;
+    for (engine::Node* child : node->getChildren()) {
+        if (engine::Node* found = findNode(child, name)) return found;
+    }
+    return nullptr;
+}
+
+long residentKiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atol(line + 6);
+    }
+    std::fclose(f);
+    return kib;
+}
+
+double heapInUseMiB() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The game as the desktop program starts it, headless.
+class Game {
+public:
+    Game() {
+        // One rasteriser thread unless told otherwise: with one per core the
+        // driver's threads fight the frame loop for the CPU and the tail grows.
+        setenv("LP_NUM_THREADS", "1", 0);
+        engine::setLogLevel(engine::LogLevel::Warning);
+        eng_.files().setSearchPaths({NZ_ASSET_DIR});
+        numberzoo::numberzooStartHook();
+        engine::Application* app = engine::Application::getInstance();
+        app->initGLContextAttrs();
+        engine::SdlPlatformConfig config;
+        config.headless = true;
+        platform_ = engine::SdlPlatform::create(config, eng_);
+        if (!platform_) return;
+        eng_.sceneManager().setView(engine::View::create("Number Zoo", platform_->frameSize()));
+        app->applicationDidFinishLaunching();
+        frames(60);
+    }
+    ~Game() {
+        eng_.sceneManager().purge();
+        platform_.reset();
+    }
+    bool ok() const { return platform_ != nullptr; }
+    const std::string& rendererName() const { return platform_->rendererName(); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) eng_.tick();
+    }
+    void touch(engine::TouchPhase phase, engine::Vec2 design) {
+        eng_.queueTouch(phase, eng_.sceneManager().getView()->convertToView(design));
+    }
+    void tap(engine::Vec2 design) {
+        touch(engine::TouchPhase::Began, design);
+        eng_.tick();
+        touch(engine::TouchPhase::Ended, design);
+        eng_.tick();
+    }
+    engine::Node* node(const std::string& name) { return findNode(eng_.sceneManager().getRunningScene(), name); }
+    engine::Vec2 worldPosition(engine::Node* n) {
+        return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
+    }
+
+    // The menu buttons, in design points; then the slide-in and the first unlock.
+    void open(const std::string& activity) {
+        if (activity == "LearnNumbers") tap({900, 660});
+        if (activity == "LearnJigsawNumber") tap({900, 500});
+        if (activity == "LearnJigsawPuzzle") tap({900, 340});
+        frames(150);
+    }
+    void back() {
+        tap({70, 710});
+        frames(90);
+    }
+
+    // One frame of play in the activity on screen; `i` counts frames.
+    void play(const std::string& activity, int i) {
+        if (activity == "LearnNumbers") {
+            if (i == 0) touch(engine::TouchPhase::Began, {512, 150});  // play: the numbers run on by themselves
+            if (i == 1) touch(engine::TouchPhase::Ended, {512, 150});
+        } else if (activity == "LearnJigsawNumber") {
+            // Drag the coloured number onto its twin over half a second, every 1.5 s.
+            const int phase = i % 90;
+            if (phase == 0) {
+                dragged_ = node("Drag_Label");
+                engine::Node* target = node("Target_Label");
+                if (dragged_ && target) {
+                    from_ = worldPosition(dragged_);
+                    to_ = worldPosition(target) - engine::Vec2(0, 60);
+                    touch(engine::TouchPhase::Began, from_);
+                } else {
+                    dragged_ = nullptr;
+                }
+            } else if (dragged_ && phase <= 30) {
+                const float t = float(phase) / 30.f;
+                touch(phase < 30 ? engine::TouchPhase::Moved : engine::TouchPhase::Ended, from_ + (to_ - from_) * t);
+                if (phase == 30) dragged_ = nullptr;
+            }
+        } else if (activity == "LearnJigsawPuzzle") {
+            // Tap the two matching tiles, a new round every 2 s.
+            const int phase = i % 120;
+            for (int k = 1; k <= 2; ++k) {
+                if (phase != k * 20 && phase != k * 20 + 1) continue;
+                if (engine::Node* tile = node("Number_Tile[" + std::to_string(k) + "]"))
+                    touch(phase == k * 20 ? engine::TouchPhase::Began : engine::TouchPhase::Ended, worldPosition(tile));
+            }
+        }
+        eng_.tick();
+    }
+
+private:
+    engine::Engine eng_;
+    std::unique_ptr<engine::SdlPlatform> platform_;
+    engine::Node* dragged_ = nullptr;
+    engine::Vec2 from_, to_;
+};
+
+void reportFrames(benchmark::State& state, std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = ms.back();
+}
+
+void BM_SceneFrame(benchmark::State& state, const std::string& activity) {
+    Game game;
+    if (!game.ok()) {
+        state.SkipWithError("no SDL platform");
+        return;
+    }
+    state.SetLabel(game.rendererName());
+    if (activity != "MainScreen") game.open(activity);
+    std::vector<double> ms;
+    ms.reserve(kMeasuredFrames);
+    int i = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        game.play(activity, i++);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000.0);
+    }
+    reportFrames(state, std::move(ms));
+}
+
+BENCHMARK_CAPTURE(BM_SceneFrame, MainScreen, std::string("MainScreen"))->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, LearnNumbers, std::string("LearnNumbers"))->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, LearnJigsawNumber, std::string("LearnJigsawNumber"))->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, LearnJigsawPuzzle, std::string("LearnJigsawPuzzle"))->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Ten seconds on the menu, then every activity played for ten seconds and
+// left by its back button, twice over, back on the menu for ten seconds.
+void BM_FullPlayMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Game game;
+        if (!game.ok()) {
+            state.SkipWithError("no SDL platform");
+            return;
+        }
+        game.frames(600);
+        malloc_trim(0);
+        const double heapMenu = heapInUseMiB();
+        const long rssMenu = residentKiB();
+        double heapAfterFirst = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char* activity : {"LearnNumbers", "LearnJigsawNumber", "LearnJigsawPuzzle"}) {
+                game.open(activity);
+                for (int i = 0; i < 600; ++i) game.play(activity, i);
+                game.back();
+            }
+            game.frames(600);
+            malloc_trim(0);
+            if (pass == 0) heapAfterFirst = heapInUseMiB();
+        }
+        const double heapAfter = heapInUseMiB();
+        const long rssAfter = residentKiB();
+        state.counters["heap_menu_MiB"] = heapMenu;
+        state.counters["heap_after_1_MiB"] = heapAfterFirst;
+        state.counters["heap_after_2_MiB"] = heapAfter;
+        state.counters["heap_growth_pct"] = 100.0 * (heapAfter - heapMenu) / heapMenu;
+        state.counters["rss_menu_MiB"] = double(rssMenu) / 1024.0;
+        state.counters["rss_after_MiB"] = double(rssAfter) / 1024.0;
+        state.counters["rss_growth_pct"] = 100.0 * double(rssAfter - rssMenu) / double(rssMenu);
+    }
+}
+BENCHMARK(BM_FullPlayMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
