@@ -4,7 +4,10 @@
 // frame's commands to the driver. Each screen is reached as a child reaches it
 // (a tap on the menu), played while measured, and timed frame by frame over
 // 600 frames; the counters give the median, the 99th percentile and the worst
-// frame in milliseconds.
+// frame in milliseconds. The frame cost leaves out the time a frame waits for
+// the driver to finish rasterising older frames (the renderer bounds that
+// backlog); with_fill_median_ms keeps it in: what the software rasteriser
+// costs a frame on this machine.
 //
 // BM_FullPlayMemory plays every activity twice and reports the heap in use and
 // the resident set on the menu before and after, for the growth figure.
@@ -88,6 +91,7 @@ public:
     }
     bool ok() const { return platform_ != nullptr; }
     const std::string& rendererName() const { return platform_->rendererName(); }
+    double driverWait() const { return platform_->renderer() ? platform_->renderer()->driverWait() : 0.0; }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) eng_.tick();
@@ -177,16 +181,21 @@ void BM_SceneFrame(benchmark::State& state, const std::string& activity) {
     }
     state.SetLabel(game.rendererName());
     if (activity != "MainScreen") game.open(activity);
-    std::vector<double> ms;
+    std::vector<double> ms, withFill;
     ms.reserve(kMeasuredFrames);
+    withFill.reserve(kMeasuredFrames);
     int i = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         game.play(activity, i++);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1000.0);
+        const double own = std::max(0.0, seconds - game.driverWait());
+        state.SetIterationTime(own);
+        ms.push_back(own * 1000.0);
+        withFill.push_back(seconds * 1000.0);
     }
+    std::sort(withFill.begin(), withFill.end());
+    if (!withFill.empty()) state.counters["with_fill_median_ms"] = withFill[withFill.size() / 2];
     reportFrames(state, std::move(ms));
 }
 

@@ -38,6 +38,12 @@ SdlRenderer::SdlRenderer(std::shared_ptr<SdlRenderContext> context, SDL_Window* 
 
 SdlRenderer::~SdlRenderer() {
     if (context_->renderer && target_) SDL_DestroyTexture(target_);
+    // The fences died with the GL context when the renderer went first.
+    if (context_->renderer && deleteSync_ && SDL_GL_GetCurrentContext()) {
+        for (void* f : fences_) {
+            if (f) reinterpret_cast<void (*)(void*)>(deleteSync_)(f);
+        }
+    }
 }
 
 bool SdlRenderer::windowOutputSize(int* w, int* h) {
@@ -199,11 +205,47 @@ void SdlRenderer::present() {
         // Nothing is shown, but the frame's commands go to the driver now,
         // so that a headless frame costs what a shown one does.
         SDL_RenderFlush(r);
+        boundBacklog();
         return;
     }
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderCopy(r, target_, nullptr, nullptr);
     SDL_RenderPresent(r);
+}
+
+void SdlRenderer::boundBacklog() {
+    // Without a present nothing makes a threaded software driver (llvmpipe)
+    // catch up: a headless run faster than its rasteriser queued about a
+    // megabyte a frame, gigabytes in a long script. Wait for the frame
+    // kBacklog frames back, so that at most that many are in flight.
+    using FenceSync = void* (*)(unsigned, unsigned);
+    using ClientWaitSync = unsigned (*)(void*, unsigned, uint64_t);
+    using DeleteSync = void (*)(void*);
+    constexpr unsigned kSyncGpuCommandsComplete = 0x9117, kSyncFlushCommandsBit = 0x1;
+    constexpr uint64_t kForever = ~uint64_t(0);
+    // Looked up per renderer: the GL library goes away with SDL's video.
+    if (!syncLookedUp_) {
+        syncLookedUp_ = true;
+        if (SDL_GL_GetCurrentContext()) {
+            fenceSync_ = SDL_GL_GetProcAddress("glFenceSync");
+            clientWaitSync_ = SDL_GL_GetProcAddress("glClientWaitSync");
+            deleteSync_ = SDL_GL_GetProcAddress("glDeleteSync");
+        }
+    }
+    const auto fence = reinterpret_cast<FenceSync>(fenceSync_);
+    const auto wait = reinterpret_cast<ClientWaitSync>(clientWaitSync_);
+    const auto drop = reinterpret_cast<DeleteSync>(deleteSync_);
+    lastDriverWait_ = 0;
+    if (!fence || !wait || !drop || !SDL_GL_GetCurrentContext()) return;
+    void*& slot = fences_[fenceAt_ % kBacklog];
+    if (slot) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        wait(slot, kSyncFlushCommandsBit, kForever);
+        lastDriverWait_ = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+        drop(slot);
+    }
+    slot = fence(kSyncGpuCommandsComplete, 0);
+    ++fenceAt_;
 }
 
 bool SdlRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {

@@ -78,12 +78,16 @@ public:
     // smaller than the number of drawTriangles calls).
     long geometryCalls() const { return lastGeometryCalls_; }
     long drawCalls() const { return lastDrawCalls_; }
+    // Seconds the last headless frame waited for the driver to catch up
+    // with older frames (rasterising, not this frame's own work).
+    double driverWait() const { return lastDriverWait_; }
 
 private:
     void flush();
     bool ensureTarget();
     bool windowOutputSize(int* w, int* h);
     bool ensureWindowOutput();
+    void boundBacklog();
     // A window drawn straight into: draws the current frame again into the
     // target texture, and keeps drawing there.
     bool switchToTarget();
@@ -109,6 +113,15 @@ private:
     int batchBlend_ = 0;  // SDL_BlendMode
     long geometryCalls_ = 0, drawCalls_ = 0;
     long lastGeometryCalls_ = 0, lastDrawCalls_ = 0;
+
+    static constexpr int kBacklog = 3;
+    void* fences_[kBacklog] = {};
+    unsigned fenceAt_ = 0;
+    bool syncLookedUp_ = false;
+    void* fenceSync_ = nullptr;
+    void* clientWaitSync_ = nullptr;
+    void* deleteSync_ = nullptr;
+    double lastDriverWait_ = 0;
 };
 
 }  // namespace engine
