@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -12,6 +13,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180.f;
+// Far above what an effect needs; a damaged file asking for billions would
+// otherwise reserve them all at once and end the program.
+constexpr int kMostParticles = 10000;
 
 float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 
@@ -54,7 +58,7 @@ std::string folderOf(const std::string& path) {
 ParticleConfig parseParticleConfig(const ValueMap& map) {
     const Reader in(map);
     ParticleConfig c;
-    c.maxParticles = std::max(0, in.integer("maxParticles", c.maxParticles));
+    c.maxParticles = std::clamp(in.integer("maxParticles", c.maxParticles), 0, kMostParticles);
     c.duration = in.real("duration", c.duration);
     c.lifespan = in.real("particleLifespan", c.lifespan);
     c.lifespanVariance = in.real("particleLifespanVariance", c.lifespanVariance);
@@ -109,7 +113,10 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     const std::string path = engine.files().fullPathFor(plistFile);
     ParticleConfig config;
     if (path.empty()) {
-        log(LogLevel::Warning, "particles \"%s\" not found: the effect shows nothing", plistFile.c_str());
+        // Said once: effects are made at every tap, a missing file stays missing.
+        static std::set<std::string> reported;
+        if (reported.insert(plistFile).second)
+            log(LogLevel::Warning, "particles \"%s\" not found: the effect shows nothing", plistFile.c_str());
     } else {
         // A malformed file is logged by the reader and gives no particles.
         config = parseParticleConfig(engine.platform().loadPropertyList(path));

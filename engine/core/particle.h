@@ -58,7 +58,8 @@ struct ParticleConfig {
     float emissionRate() const { return lifespan > 0.f ? float(maxParticles) / lifespan : 0.f; }
 };
 
-// Missing keys keep the defaults above; numbers written as strings are read.
+// Missing keys keep the defaults above; numbers written as strings are read;
+// maxParticles is held to 0..10000.
 ParticleConfig parseParticleConfig(const ValueMap& map);
 
 class ParticleSystem : public Node {
