@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "bridge/demo_class.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "scenes/main_menu/main_screen.h"
 
 namespace numberzoo {
@@ -70,7 +71,11 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     const std::string dictionaryPath = eng.files().fullPathFor("MultiLanguage.plist");
     if (towerPositions) towerPositions->release();
-    towerPositions = engine::Dictionary::createWithMap(eng.platform().loadPropertyList(dictionaryPath));
+    // Not found, the path is empty and the reader's line could not name the file.
+    if (dictionaryPath.empty())
+        engine::log(engine::LogLevel::Warning, "MultiLanguage.plist not found: an empty dictionary");
+    towerPositions = engine::Dictionary::createWithMap(
+        dictionaryPath.empty() ? engine::ValueMap() : eng.platform().loadPropertyList(dictionaryPath));
     towerPositions->retain();
 
     const engine::Size frame = scenes.getWinSize();

@@ -25,6 +25,14 @@ inline const char* kEveryScreenScript =
     "tap 900 660\n"
     "wait 2\n"
     "dump learn.json\n"
+    "tap 960 710\n"  // music off and on
+    "wait 0.6\n"
+    "tap 960 710\n"
+    "wait 0.6\n"
+    "tap 512 150\n"  // play, and pause while the lock of the next number is off
+    "wait 1.8\n"
+    "tap 512 150\n"
+    "wait 0.5\n"
     "tap 70 710\n"
     "wait 1.5\n"
     "tap 900 500\n"

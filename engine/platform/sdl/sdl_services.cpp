@@ -31,7 +31,9 @@ void SdlPlatformServices::messageBox(const std::string& title, const std::string
 }
 
 ValueMap SdlPlatformServices::loadPropertyList(const std::string& path) {
-    return loadPlistDictionary(path)->map();
+    auto it = lists_.find(path);
+    if (it == lists_.end()) it = lists_.emplace(path, loadPlistDictionary(path)->map()).first;
+    return it->second;
 }
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 // Dependencies: SDL2, the plist reader (pugixml).
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "engine/core/platform.h"
 
 namespace engine {
@@ -20,6 +23,9 @@ public:
 
 private:
     bool headless_;
+    // Each list is read once a run: particle files are asked for on every
+    // burst, and a damaged one must be reported once, not at every tap.
+    std::map<std::string, ValueMap> lists_;
 };
 
 }  // namespace engine
