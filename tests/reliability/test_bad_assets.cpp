@@ -6,8 +6,9 @@
 //
 // Which cases run: all four damages for one file of each kind (below); for
 // every other file one damage, chosen by turns from a fixed seed, so that
-// each damage meets every kind of file across the list. NZ_ASSET_CASES=all
-// runs all four for every file. Each case is its own test, so ctest runs them
+// each damage meets every kind of file across the list; the sanitizer build,
+// whose program draws several times slower, takes every second of those
+// files. NZ_ASSET_CASES=all runs all four for every file. Each case is its own test, so ctest runs them
 // side by side.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ using nlohmann::json;
 
 const char* const kDamages[] = {"missing", "empty", "truncated", "random"};
 constexpr unsigned kSeed = 5;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kEveryNthFile = 2;
+#else
+constexpr unsigned kEveryNthFile = 1;
+#endif
 
 // One of each kind: a picture on every screen, the back button the script
 // must still press, a voice, the music, a particle file, the dictionary, the
@@ -66,8 +72,9 @@ std::vector<Case> cases() {
     unsigned i = 0;
     for (const std::string& file : assetFiles()) {
         const bool each = everything || std::count(kEveryDamage.begin(), kEveryDamage.end(), file) > 0;
+        const bool taken = (i + kSeed) % kEveryNthFile == 0;
         for (unsigned d = 0; d < 4; ++d) {
-            if (each || d == (i + kSeed) % 4) out.push_back({file, kDamages[d], i});
+            if (each || (taken && d == (i + kSeed) / kEveryNthFile % 4)) out.push_back({file, kDamages[d], i});
         }
         ++i;
     }
