@@ -306,14 +306,15 @@ private:
             // Faster than a frame: several phases, possibly of two fingers,
             // delivered together at the next tick.
             const int n = 2 + pick(7);
-            for (int i = 0; i < n; ++i) {
+            bool more = true;
+            for (int i = 0; i < n && more; ++i) {
                 static const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
                                                     TouchPhase::Cancelled};
                 queue(phases[pick(4)], target(), pick(4) == 0 ? 1 : 0);
-                if (i + 1 < n && !counted("burst")) break;
+                if (i + 1 < n) more = counted("burst");
             }
             frame();
-            counted("burst");
+            if (more) counted("burst");
         } else if (r < 56) {
             eng_->queueKey(engine::kKeyBack, true);
             eng_->queueKey(engine::kKeyBack, false);
