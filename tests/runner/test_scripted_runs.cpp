@@ -113,3 +113,18 @@ TEST(ScriptedRun, TheBackKeyOnTheMenuEndsTheGameWithStatusZero) {
     EXPECT_EQ(run.status, 0) << run.stderrText;
     EXPECT_TRUE(run.file("never.json").empty());
 }
+
+TEST(ScriptedRun, TheSoftwareRendererDrawsEveryScreenToo) {
+    // The fallback when no accelerated renderer can be had.
+    auto run = runProgram(
+        "wait 1\nscreenshot menu.png\ntap 900 660\nwait 2\nscreenshot learn.png\nkey back\nwait 3\n"
+        "tap 900 500\nwait 2\nscreenshot match.png\ntap 70 710\nwait 3\ntap 900 340\nwait 2\n"
+        "screenshot find.png\ndump find.json\n",
+        {}, "SDL_RENDER_DRIVER=software");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_NE(run.log.find("software"), std::string::npos);
+    for (const char* shot : {"menu.png", "learn.png", "match.png", "find.png"}) {
+        EXPECT_GT(run.file(shot).size(), 20000u) << shot;
+    }
+    EXPECT_EQ(run.dump("find.json")["scene"], "LearnJigsawPuzzle");
+}

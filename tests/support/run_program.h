@@ -57,7 +57,9 @@ inline std::vector<nlohmann::json> readJsonLines(const std::string& text) {
 
 // `script` is written to script.txt in a fresh folder; dumps and screenshots
 // named in it are relative to that folder (the program runs there).
-inline ProgramRun runProgram(const std::string& script, const std::vector<std::string>& extraArgs = {}) {
+// `environment` goes before the command, e.g. "SDL_RENDER_DRIVER=software".
+inline ProgramRun runProgram(const std::string& script, const std::vector<std::string>& extraArgs = {},
+                             const std::string& environment = "") {
     ProgramRun run;
     char tmpl[] = "/tmp/numberzoo-run-XXXXXX";
     run.dir = ::mkdtemp(tmpl);
@@ -68,7 +70,7 @@ inline ProgramRun runProgram(const std::string& script, const std::vector<std::s
     // In a sanitizer build the graphics driver's own blocks, from modules it
     // unloads before exit, cannot be told from ours: the program's leak check
     // is left to the in-process tests, which keep the drivers loaded.
-    std::string cmd = "cd '" + run.dir + "' && ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen '" NZ_NUMBERZOO_EXE "' --headless --script script.txt"
+    std::string cmd = "cd '" + run.dir + "' && ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen " + environment + " '" NZ_NUMBERZOO_EXE "' --headless --script script.txt"
                       " --log log.txt --audio-log audio.jsonl --host-log host.jsonl";
     bool hasStore = false;
     for (const std::string& a : extraArgs) {

@@ -1,5 +1,8 @@
 #include "engine/platform/sdl/sdl_renderer.h"
 
+#include <cmath>
+#include <string>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -34,7 +37,14 @@ SdlTexture::~SdlTexture() {
 // --- SdlRenderer -----------------------------------------------------------------
 
 SdlRenderer::SdlRenderer(std::shared_ptr<SdlRenderContext> context, SDL_Window* window, bool headless)
-    : context_(std::move(context)), window_(window), headless_(headless), direct_(!headless) {}
+    : context_(std::move(context)), window_(window), headless_(headless), direct_(!headless) {
+    SDL_RendererInfo info{};
+    if (context_->renderer && SDL_GetRendererInfo(context_->renderer, &info) == 0 && info.name &&
+        std::string(info.name) == "software") {
+        quadsOnly_ = true;
+        log(LogLevel::Info, "renderer: software, pictures drawn as rotated rectangles");
+    }
+}
 
 SdlRenderer::~SdlRenderer() {
     if (context_->renderer && target_) SDL_DestroyTexture(target_);
@@ -160,9 +170,47 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     ++drawCalls_;
 }
 
+void SdlRenderer::flushAsQuads() {
+    SDL_Renderer* r = context_->renderer;
+    // Every quad the engine draws is 0 1 2 0 2 3 over corners bottom-left,
+    // bottom-right, top-right, top-left of its picture.
+    for (size_t q = 0; q + 6 <= indices_.size() && batchTexture_; q += 6) {
+        auto corner = [&](size_t k) { return Vec2(xy_[2 * size_t(indices_[q + k])], xy_[2 * size_t(indices_[q + k]) + 1]); };
+        const Vec2 bl = corner(0), br = corner(1), tr = corner(2), tl = corner(5);
+        const Vec2 across = tr - tl, down = bl - tl;
+        const float w = std::sqrt(across.x * across.x + across.y * across.y);
+        const float h = std::sqrt(down.x * down.x + down.y * down.y);
+        if (w <= 0.f || h <= 0.f) continue;
+        // Mirrored when the picture's down is on the left of its across.
+        const bool mirrored = across.x * down.y - across.y * down.x < 0.f;
+        const double angle = std::atan2(across.y, across.x) * 180.0 / 3.14159265358979323846;
+        const Vec2 centre((tl.x + br.x) / 2.f, (tl.y + br.y) / 2.f);
+        const SDL_FRect dst{centre.x - w / 2.f, centre.y - h / 2.f, w, h};
+        const uint8_t* c = &rgba_[4 * size_t(indices_[q])];
+        SDL_SetTextureColorMod(batchTexture_, c[0], c[1], c[2]);
+        SDL_SetTextureAlphaMod(batchTexture_, c[3]);
+        SDL_RenderCopyExF(r, batchTexture_, nullptr, &dst, angle, nullptr,
+                          mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    }
+    if (batchTexture_) {
+        SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(batchTexture_, 255);
+    }
+}
+
 void SdlRenderer::flush() {
     SDL_Renderer* r = context_->renderer;
     if (!r || indices_.empty()) return;
+    if (quadsOnly_) {
+        SDL_SetTextureBlendMode(batchTexture_, static_cast<SDL_BlendMode>(batchBlend_));
+        flushAsQuads();
+        ++geometryCalls_;
+        xy_.clear();
+        rgba_.clear();
+        uv_.clear();
+        indices_.clear();
+        return;
+    }
     const auto mode = static_cast<SDL_BlendMode>(batchBlend_);
     if (batchTexture_)
         SDL_SetTextureBlendMode(batchTexture_, mode);

@@ -84,6 +84,7 @@ public:
 
 private:
     void flush();
+    void flushAsQuads();
     bool ensureTarget();
     bool windowOutputSize(int* w, int* h);
     bool ensureWindowOutput();
@@ -110,6 +111,9 @@ private:
     std::vector<float> uv_;
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;
+    // SDL's software renderer crashes in its textured triangles; there each
+    // quad is copied as a rotated rectangle instead (no skew).
+    bool quadsOnly_ = false;
     int batchBlend_ = 0;  // SDL_BlendMode
     long geometryCalls_ = 0, drawCalls_ = 0;
     long lastGeometryCalls_ = 0, lastDrawCalls_ = 0;
