@@ -13,31 +13,11 @@
 #include <string>
 
 #include "app/support/app_fixture.h"
+#include "jvm_output.h"
 #include "engine/platform/java/java_lookup.h"
 
 namespace numberzoo::testing {
 
-inline std::mutex& jvmOutputMutex() {
-    static std::mutex m;
-    return m;
-}
-inline std::string& jvmOutputText() {
-    static std::string text;
-    return text;
-}
-inline std::string jvmOutput() {
-    std::lock_guard<std::mutex> lock(jvmOutputMutex());
-    return jvmOutputText();
-}
-
-inline jint JNICALL captureJvmOutput(FILE* stream, const char* format, va_list args) {
-    char buffer[4096];
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    std::lock_guard<std::mutex> lock(jvmOutputMutex());
-    jvmOutputText() += buffer;
-    std::fputs(buffer, stream);
-    return n;
-}
 
 class JvmEnvironment : public ::testing::Environment {
 public:

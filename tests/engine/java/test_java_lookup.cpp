@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/platform/java/java_lookup.h"
+#include "jvm_output.h"
 
 using engine::JavaCallRecord;
 using engine::JavaLookup;
@@ -20,22 +21,8 @@ namespace {
 
 constexpr const char* kProbe = "org/numberzoo/enginetest/Probe";
 
-std::mutex g_outputMutex;
-std::string g_jvmOutput;
-
-jint JNICALL captureJvmOutput(FILE* stream, const char* format, va_list args) {
-    char buffer[4096];
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    std::lock_guard<std::mutex> lock(g_outputMutex);
-    g_jvmOutput += buffer;
-    std::fputs(buffer, stream);
-    return n;
-}
-
-std::string jvmOutput() {
-    std::lock_guard<std::mutex> lock(g_outputMutex);
-    return g_jvmOutput;
-}
+using numberzoo::testing::captureJvmOutput;
+using numberzoo::testing::jvmOutput;
 
 JavaVM* g_vm = nullptr;
 
