@@ -63,14 +63,15 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 
 // Starts `numberzoo --headless --script script.txt --log log.txt ARGS` in
 // `dir`; `asUser` >= 0 drops to that user and group first.
-inline pid_t startProgram(const std::string& dir, const std::vector<std::string>& args, int asUser = -1) {
+inline pid_t startProgram(const std::string& dir, const std::vector<std::string>& args, int asUser = -1,
+                          const std::string& exe = NZ_NUMBERZOO_EXE) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (err >= 0) ::dup2(err, 2);
     if (asUser >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(asUser) != 0 || ::setuid(asUser) != 0)) ::_exit(125);
-    std::vector<std::string> all = {NZ_NUMBERZOO_EXE, "--headless", "--script", "script.txt", "--log", "log.txt"};
+    std::vector<std::string> all = {exe, "--headless", "--script", "script.txt", "--log", "log.txt"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -93,9 +94,9 @@ inline int waitProgram(pid_t pid) {
 
 // Plays `script` to its end in `dir` and waits for it.
 inline int playIn(const std::string& dir, const std::string& script, const std::vector<std::string>& args,
-                  int asUser = -1) {
+                  int asUser = -1, const std::string& exe = NZ_NUMBERZOO_EXE) {
     writeFile(dir + "/script.txt", script);
-    return waitProgram(startProgram(dir, args, asUser));
+    return waitProgram(startProgram(dir, args, asUser, exe));
 }
 
 inline nlohmann::json readDump(const std::string& path) {

@@ -10,6 +10,7 @@
 // Damaged: garbage, truncated, read-only, a folder in its place. The game
 // starts and plays every screen; an unusable store keeps the run's values in
 // memory and says so in one log line.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -158,6 +159,8 @@ TEST_P(StoreDamaged, TheGameStartsAndPlaysEveryScreen) {
     const std::string store = dir + "/store.sqlite";
     const std::string name = d.name;
     int asUser = -1;
+    std::string exe = NZ_NUMBERZOO_EXE;
+    std::vector<std::string> extra;
     // A store with settings in it to damage.
     ASSERT_EQ(playIn(dir, "wait 0.1\nstore set Kept int 7\n", {"--store", store}), 0);
     const std::string good = readAll(store);
@@ -178,6 +181,18 @@ TEST_P(StoreDamaged, TheGameStartsAndPlaysEveryScreen) {
             asUser = 65534;
             ::chmod(dir.c_str(), 0777);
             for (const char* f : {"/store.sqlite-wal", "/store.sqlite-shm", "/log.txt"}) ::unlink((dir + f).c_str());
+            // The build and source trees may be closed to other users: nobody
+            // plays a copy of the program and its pictures and sounds.
+            namespace fs = std::filesystem;
+            fs::copy_file(NZ_NUMBERZOO_EXE, dir + "/numberzoo");
+            fs::copy(NZ_ASSET_DIR, dir + "/assets", fs::copy_options::recursive);
+            for (const auto& entry : fs::recursive_directory_iterator(dir + "/assets")) {
+                fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+            }
+            fs::permissions(dir + "/assets", fs::perms(0755));
+            fs::permissions(dir + "/numberzoo", fs::perms(0755));
+            exe = dir + "/numberzoo";
+            extra = {"--assets", dir + "/assets"};
         }
     } else if (name == "folder") {
         for (const char* f : {"/store.sqlite", "/store.sqlite-wal", "/store.sqlite-shm"}) ::unlink((dir + f).c_str());
@@ -185,7 +200,9 @@ TEST_P(StoreDamaged, TheGameStartsAndPlaysEveryScreen) {
     }
     const std::string before = readAll(store);
 
-    ASSERT_EQ(playIn(dir, kEveryScreenScript, {"--store", store}, asUser), 0) << readAll(dir + "/stderr.txt");
+    std::vector<std::string> args = {"--store", store};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_EQ(playIn(dir, kEveryScreenScript, args, asUser, exe), 0) << readAll(dir + "/stderr.txt");
     for (size_t i = 0; i < kEveryScreenDumps.size(); ++i) {
         const json dump = readDump(dir + "/" + kEveryScreenDumps[i]);
         EXPECT_EQ(dump.value("scene", ""), kEveryScreenClasses[i]);
