@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "app/support/app_fixture.h"
@@ -23,20 +21,8 @@ class JvmEnvironment : public ::testing::Environment {
 public:
     explicit JvmEnvironment(std::string classPath) : classPath_(std::move(classPath)) {}
     void SetUp() override {
-        const std::string classPath = "-Djava.class.path=" + classPath_;
-        JavaVMOption options[3];
-        options[0].optionString = const_cast<char*>(classPath.c_str());
-        options[1].optionString = const_cast<char*>("-Xcheck:jni");
-        options[2].optionString = const_cast<char*>("vfprintf");
-        options[2].extraInfo = reinterpret_cast<void*>(&captureJvmOutput);
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 3;
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        JavaVM* vm = nullptr;
-        JNIEnv* env = nullptr;
-        ASSERT_EQ(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
+        JavaVM* vm = startTestJvm(classPath_);
+        ASSERT_NE(vm, nullptr);
         // As the shared library's load hook does.
         engine::JavaLookup::setJavaVM(vm);
     }

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
 #include "engine/platform/java/java_lookup.h"
@@ -29,19 +27,8 @@ JavaVM* g_vm = nullptr;
 class JvmEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string classPath = std::string("-Djava.class.path=") + NZ_JAVA_TEST_JAR;
-        JavaVMOption options[3];
-        options[0].optionString = const_cast<char*>(classPath.c_str());
-        options[1].optionString = const_cast<char*>("-Xcheck:jni");
-        options[2].optionString = const_cast<char*>("vfprintf");
-        options[2].extraInfo = reinterpret_cast<void*>(&captureJvmOutput);
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 3;
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        JNIEnv* env = nullptr;
-        ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
+        g_vm = numberzoo::testing::startTestJvm(NZ_JAVA_TEST_JAR);
+        ASSERT_NE(g_vm, nullptr);
         JavaLookup::setJavaVM(g_vm);
     }
     // The VM is left to the process exit: none can be created after
