@@ -199,6 +199,50 @@ void BM_SceneFrame(benchmark::State& state, const std::string& activity) {
     reportFrames(state, std::move(ms));
 }
 
+// The engine's own yardstick: 40 sprites of 200 x 200 units, each turning
+// and drawn with its full transform, on a 1024 x 768 design view, headless.
+void BM_FortySprites(benchmark::State& state) {
+    setenv("LP_NUM_THREADS", "1", 0);
+    engine::setLogLevel(engine::LogLevel::Warning);
+    engine::Engine eng;
+    eng.files().setSearchPaths({NZ_ASSET_DIR});
+    engine::SdlPlatformConfig config;
+    config.headless = true;
+    std::unique_ptr<engine::SdlPlatform> platform = engine::SdlPlatform::create(config, eng);
+    if (!platform) {
+        state.SkipWithError("no SDL platform");
+        return;
+    }
+    state.SetLabel(platform->rendererName());
+    engine::View* view = engine::View::create("bench", platform->frameSize());
+    view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
+    eng.sceneManager().setView(view);
+    engine::Scene* scene = engine::Scene::create();
+    for (int i = 0; i < 40; ++i) {
+        engine::Sprite* sprite = engine::Sprite::create("mainscreen_animal" + std::to_string(i % 8 + 1) + ".png");
+        const engine::Size size = sprite->getContentSize();
+        sprite->setScale(200.f / size.width, 200.f / size.height);
+        sprite->setPosition(80.f + float(i % 8) * 120.f, 100.f + float(i / 8) * 140.f);
+        sprite->runAction(engine::RepeatForever::create(engine::RotateBy::create(2.f + float(i % 5), 360.f)));
+        scene->addChild(sprite);
+    }
+    eng.sceneManager().runWithScene(scene);
+    for (int i = 0; i < 60; ++i) eng.tick();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        eng.tick();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double own = std::max(0.0, seconds - (platform->renderer() ? platform->renderer()->driverWait() : 0.0));
+        state.SetIterationTime(own);
+        ms.push_back(own * 1000.0);
+    }
+    eng.sceneManager().purge();
+    platform.reset();
+    reportFrames(state, std::move(ms));
+}
+
+BENCHMARK(BM_FortySprites)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrame, MainScreen, std::string("MainScreen"))->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrame, LearnNumbers, std::string("LearnNumbers"))->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrame, LearnJigsawNumber, std::string("LearnJigsawNumber"))->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
