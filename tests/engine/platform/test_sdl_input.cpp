@@ -168,6 +168,20 @@ TEST_F(InputTest, BackKeysAreCodeSixOtherKeysKeepTheirOwn) {
     }
 }
 
+TEST_F(InputTest, F11TogglesFullscreenAndReachesNoListener) {
+    const bool before = platform().isFullscreen();
+    key(SDL_KEYDOWN, SDLK_F11);
+    key(SDL_KEYUP, SDLK_F11);
+    ASSERT_TRUE(pump());
+    EXPECT_NE(platform().isFullscreen(), before);
+    key(SDL_KEYDOWN, SDLK_F11);
+    key(SDL_KEYUP, SDLK_F11);
+    ASSERT_TRUE(pump());
+    EXPECT_EQ(platform().isFullscreen(), before);
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_TRUE(released.empty());
+}
+
 TEST_F(InputTest, BackgroundAndForegroundOncePerRealChange) {
     window(SDL_WINDOWEVENT_SHOWN);  // already in front: nothing to report
     window(SDL_WINDOWEVENT_MINIMIZED);
