@@ -341,6 +341,7 @@ int runNumberZoo(int argc, char** argv) {
         engine::SdlPlatformConfig config;
         config.headless = o.headless;
         config.fullscreen = o.fullscreen;
+        config.renderer = o.renderer;
         config.width = o.width;
         config.height = o.height;
         std::unique_ptr<engine::SdlPlatform> platform = engine::SdlPlatform::create(config, eng);
@@ -373,6 +374,7 @@ int runNumberZoo(int argc, char** argv) {
             const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(eng.frameStep()));
             Clock::time_point next = Clock::now();
             bool firstFrame = true;
+            long long redrawnPixels = 0;  // by the software renderer
             while (platform->pollEvents(app) && !eng.isEnding()) {
                 const Clock::time_point now = Clock::now();
                 if (now < next) {
@@ -380,6 +382,9 @@ int runNumberZoo(int argc, char** argv) {
                     continue;
                 }
                 eng.tick();
+                if (const engine::SdlSoftwareRenderer* soft = platform->softwareRenderer()) {
+                    redrawnPixels += soft->compositor().damagedPixels();
+                }
                 if (firstFrame && o.timing) {
                     std::printf("first frame: %.1f ms after start\n",
                                 std::chrono::duration<double, std::milli>(Clock::now() - started).count());
@@ -389,8 +394,16 @@ int runNumberZoo(int argc, char** argv) {
                 next += step;
                 if (Clock::now() - next > 5 * step) next = Clock::now();  // after a stall, do not race to catch up
             }
-            if (o.timing) std::printf("frames: %llu in %.2f s\n", static_cast<unsigned long long>(eng.frameCount()),
-                                      std::chrono::duration<double>(Clock::now() - started).count());
+            if (o.timing) {
+                std::printf("frames: %llu in %.2f s\n", static_cast<unsigned long long>(eng.frameCount()),
+                            std::chrono::duration<double>(Clock::now() - started).count());
+                if (platform->softwareRenderer() && eng.frameCount() > 0) {
+                    const engine::Size frame = platform->frameSize();
+                    std::printf("redrawn: %.1f %% of the window a frame\n",
+                                100.0 * double(redrawnPixels) / double(eng.frameCount()) /
+                                    double(frame.width * frame.height));
+                }
+            }
         }
 
         setHostCallObserver(nullptr);

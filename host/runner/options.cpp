@@ -22,6 +22,7 @@ const char* usageText() {
            "  --log-level LEVEL      debug, info, warning or error (default info)\n"
            "  --store-url URL        the page the rating button opens (https only)\n"
            "  --timing               print start-up timing\n"
+           "  --renderer KIND        auto, gl or software (default auto: software without a graphics device)\n"
            "scripted runs:\n"
            "  --headless             no window, no sound device; steps the clock as fast as it can\n"
            "  --script FILE          timed input to play (see docs/scripted-runs.md)\n"
@@ -123,6 +124,9 @@ OptionsResult parseOptions(int argc, char** argv) {
         } else if (arg == "--lang") {
             if (!value(&v) || !isValidLanguageCode(v)) return fail("--lang needs a language code such as en or pt_BR");
             o.lang = v;
+        } else if (arg == "--renderer") {
+            if (!value(&v) || !engine::parseRendererChoice(v, &o.renderer))
+                return fail("--renderer needs auto, gl or software");
         } else if (arg == "--log-level") {
             engine::LogLevel level;
             if (!value(&v) || !engine::parseLogLevel(v, &level))

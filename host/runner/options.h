@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/platform/sdl/sdl_platform.h"
+
 namespace numberzoo {
 
 struct Options {
@@ -25,6 +27,7 @@ struct Options {
     std::string logLevel;
     std::string storeUrl;
     bool timing = false;
+    engine::RendererChoice renderer = engine::RendererChoice::Automatic;
 };
 
 struct OptionsResult {

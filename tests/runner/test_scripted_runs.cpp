@@ -2,6 +2,11 @@
 // script, and what it writes.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+
 #include "run_program.h"
 
 using numberzoo::testing::runProgram;
@@ -12,6 +17,32 @@ int countEffects(const numberzoo::testing::ProgramRun& run) {
     int n = 0;
     for (const auto& a : run.audio) n += a["call"] == "playEffect" ? 1 : 0;
     return n;
+}
+
+// Pixels of two same-sized PNGs that differ by more than `tolerance` in a
+// channel, or -1 when either cannot be read or the sizes differ.
+long differingPixels(const std::string& a, const std::string& b, int tolerance) {
+    SDL_Surface* loadedA = IMG_Load(a.c_str());
+    SDL_Surface* loadedB = IMG_Load(b.c_str());
+    SDL_Surface* x = loadedA ? SDL_ConvertSurfaceFormat(loadedA, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_Surface* y = loadedB ? SDL_ConvertSurfaceFormat(loadedB, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    long differing = -1;
+    if (x && y && x->w == y->w && x->h == y->h) {
+        differing = 0;
+        for (int row = 0; row < x->h; ++row) {
+            const auto* p = static_cast<const uint8_t*>(x->pixels) + row * x->pitch;
+            const auto* q = static_cast<const uint8_t*>(y->pixels) + row * y->pitch;
+            for (int i = 0; i < x->w; ++i) {
+                int worst = 0;
+                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(p[4 * i + c]) - int(q[4 * i + c])));
+                differing += worst > tolerance;
+            }
+        }
+    }
+    for (SDL_Surface* s : {loadedA, loadedB, x, y}) {
+        if (s) SDL_FreeSurface(s);
+    }
+    return differing;
 }
 
 }  // namespace
@@ -114,13 +145,32 @@ TEST(ScriptedRun, TheBackKeyOnTheMenuEndsTheGameWithStatusZero) {
     EXPECT_TRUE(run.file("never.json").empty());
 }
 
+TEST(ScriptedRun, TheSoftwareCompositorDrawsEveryScreenAsOpenGLDoes) {
+    // The renderer of windows on machines without a graphics device.
+    const std::string script =
+        "wait 1.5\nscreenshot menu.png\ntap 900 660\nwait 2\nscreenshot learn.png\nkey back\nwait 3\n"
+        "tap 900 500\nwait 2\nscreenshot match.png\ntap 70 710\nwait 3\ntap 900 340\nwait 2\n"
+        "screenshot find.png\ntap 70 710\nwait 0.7\nscreenshot sliding.png\n";
+    auto gl = runProgram(script, {"--seed", "5", "--renderer", "gl"});
+    auto soft = runProgram(script, {"--seed", "5", "--renderer", "software"});
+    ASSERT_EQ(gl.status, 0) << gl.stderrText;
+    ASSERT_EQ(soft.status, 0) << soft.stderrText;
+    EXPECT_NE(soft.log.find("software compositor"), std::string::npos);
+    for (const char* shot : {"menu.png", "learn.png", "match.png", "find.png", "sliding.png"}) {
+        const long off = differingPixels(gl.dir + "/" + shot, soft.dir + "/" + shot, 48);
+        EXPECT_GE(off, 0) << shot;
+        // Edges are sampled a little differently; no picture may be missing or misplaced.
+        EXPECT_LT(off, 1024 * 768 / 100) << shot;
+    }
+}
+
 TEST(ScriptedRun, TheSoftwareRendererDrawsEveryScreenToo) {
     // The fallback when no accelerated renderer can be had.
     auto run = runProgram(
         "wait 1\nscreenshot menu.png\ntap 900 660\nwait 2\nscreenshot learn.png\nkey back\nwait 3\n"
         "tap 900 500\nwait 2\nscreenshot match.png\ntap 70 710\nwait 3\ntap 900 340\nwait 2\n"
         "screenshot find.png\ndump find.json\n",
-        {}, "SDL_RENDER_DRIVER=software");
+        {"--renderer", "gl"}, "SDL_RENDER_DRIVER=software");
     ASSERT_EQ(run.status, 0) << run.stderrText;
     EXPECT_NE(run.log.find("software"), std::string::npos);
     for (const char* shot : {"menu.png", "learn.png", "match.png", "find.png"}) {

@@ -136,6 +136,10 @@ void SdlPlatform::handle(const SDL_Event& e, Application* app, bool* keepRunning
                 case SDL_WINDOWEVENT_HIDDEN: enterBackground(app); break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN: enterForeground(app); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // What the window showed was lost: the kept frame goes to it whole.
+                    if (SdlSoftwareRenderer* soft = softwareRenderer()) soft->windowExposed();
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (View* view = engine_.sceneManager().getView()) {
                         const Size frame = frameSize();

@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/platform/audio/sdl_mixer_audio.h"
@@ -15,6 +19,33 @@ namespace engine {
 
 namespace {
 bool g_platformAlive = false;
+
+// A graphics device OpenGL could draw with. Without one, Mesa's OpenGL is
+// a software rasteriser. A user's explicit renderer driver or a request for
+// software OpenGL is taken as they stand.
+bool hasGraphicsDevice() {
+    if (std::getenv("SDL_RENDER_DRIVER")) return true;
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::strcmp(soft, "0") != 0) return false;
+    for (int n = 128; n < 136; ++n) {
+        const std::string node = "/dev/dri/renderD" + std::to_string(n);
+        if (access(node.c_str(), R_OK | W_OK) == 0) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool parseRendererChoice(const std::string& text, RendererChoice* choice) {
+    if (text == "auto") {
+        *choice = RendererChoice::Automatic;
+    } else if (text == "gl") {
+        *choice = RendererChoice::Accelerated;
+    } else if (text == "software") {
+        *choice = RendererChoice::Software;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 SdlPlatform::SdlPlatform(const SdlPlatformConfig& config, Engine& engine) : config_(config), engine_(engine) {}
@@ -54,28 +85,39 @@ bool SdlPlatform::start() {
         return false;
     }
 
-    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-    // A window is paced by the display; a headless run goes as fast as it can.
-    if (!config_.headless) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
-    context_->renderer = SDL_CreateRenderer(window_, -1, rendererFlags);
-    accelerated_ = context_->renderer != nullptr;
-    if (!context_->renderer) {
-        log(LogLevel::Warning, "platform: no accelerated renderer (%s): drawing with the software renderer",
-            SDL_GetError());
-        context_->renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    software_ = config_.renderer == RendererChoice::Software ||
+                (config_.renderer == RendererChoice::Automatic && !config_.headless && !hasGraphicsDevice());
+    if (software_) {
+        // The window's pixels are ours; SDL must not back them with OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        context_->software = true;
+        rendererName_ = "software compositor";
+        auto renderer = std::make_unique<SdlSoftwareRenderer>(window_);
+        renderer_ = renderer.get();
+        engine_.setRenderer(std::move(renderer));
+    } else {
+        Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        // A window is paced by the display; a headless run goes as fast as it can.
+        if (!config_.headless) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+        context_->renderer = SDL_CreateRenderer(window_, -1, rendererFlags);
+        accelerated_ = context_->renderer != nullptr;
+        if (!context_->renderer) {
+            log(LogLevel::Warning, "platform: no accelerated renderer (%s): drawing with the software renderer",
+                SDL_GetError());
+            context_->renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        }
+        if (!context_->renderer) {
+            log(LogLevel::Error, "platform: no renderer at all (%s)", SDL_GetError());
+            return false;
+        }
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(context_->renderer, &info);
+        rendererName_ = info.name ? info.name : "?";
+        auto renderer = std::make_unique<SdlRenderer>(context_, window_, config_.headless);
+        renderer_ = renderer.get();
+        engine_.setRenderer(std::move(renderer));
     }
-    if (!context_->renderer) {
-        log(LogLevel::Error, "platform: no renderer at all (%s)", SDL_GetError());
-        return false;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(context_->renderer, &info);
-    rendererName_ = info.name ? info.name : "?";
     IMG_Init(IMG_INIT_PNG);
-
-    auto renderer = std::make_unique<SdlRenderer>(context_, window_, config_.headless);
-    renderer_ = renderer.get();
-    engine_.setRenderer(std::move(renderer));
 
     auto loader = std::make_unique<SdlTextureLoader>(context_);
     loader_ = loader.get();
@@ -107,7 +149,7 @@ bool SdlPlatform::start() {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     log(LogLevel::Info, "platform: %s video, %s renderer%s, window %dx%d", SDL_GetCurrentVideoDriver(),
-        rendererName_.c_str(), accelerated_ ? "" : " (software)", w, h);
+        rendererName_.c_str(), accelerated_ || software_ ? "" : " (software)", w, h);
     return true;
 }
 
@@ -131,8 +173,19 @@ SdlPlatform::~SdlPlatform() {
 }
 
 SdlRenderer* SdlPlatform::renderer() const {
-    if (Engine::current() != &engine_ || &engine_.renderer() != renderer_) return nullptr;
+    if (software_ || Engine::current() != &engine_ || &engine_.renderer() != renderer_) return nullptr;
     return static_cast<SdlRenderer*>(renderer_);
+}
+
+SdlSoftwareRenderer* SdlPlatform::softwareRenderer() const {
+    if (!software_ || Engine::current() != &engine_ || &engine_.renderer() != renderer_) return nullptr;
+    return static_cast<SdlSoftwareRenderer*>(renderer_);
+}
+
+bool SdlPlatform::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+    if (SdlSoftwareRenderer* soft = softwareRenderer()) return soft->readFrame(rgba, width, height);
+    if (SdlRenderer* r = renderer()) return r->readFrame(rgba, width, height);
+    return false;
 }
 
 Size SdlPlatform::frameSize() const {
@@ -142,6 +195,7 @@ Size SdlPlatform::frameSize() const {
 }
 
 bool SdlPlatform::saveScreenshot(const std::string& path) {
+    if (SdlSoftwareRenderer* soft = softwareRenderer()) return soft->saveScreenshot(path);
     SdlRenderer* r = renderer();
     if (!r) {
         log(LogLevel::Warning, "screenshot %s: the engine draws with another renderer", path.c_str());

@@ -3,8 +3,8 @@
 //
 // create() starts SDL's video, opens a resizable window (the offscreen video
 // driver and the dummy audio driver when headless), makes the renderer (the
-// accelerated one if it can be had, SDL's software renderer if not, with one
-// log line) and installs into the engine: renderer, texture loader, text
+// one the config chooses: SDL's accelerated renderer, falling back to SDL's
+// software renderer with one log line, or our software compositor) and installs into the engine: renderer, texture loader, text
 // renderer, platform services and audio. It does not make the engine's View:
 // the application does, with frameSize(); the platform keeps the view's frame
 // size in step with the window.
@@ -18,18 +18,32 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/platform/sdl/sdl_renderer.h"
+#include "engine/platform/sdl/sdl_software_renderer.h"
 
 struct SDL_Window;
 union SDL_Event;
 
 namespace engine {
 
+// How frames are drawn. Accelerated: SDL's OpenGL renderer (SDL's own
+// software renderer if none opens). Software: our compositor into the
+// window's pixels, redrawing only what changed. Automatic: software for a
+// window on a machine without a graphics device (where OpenGL would be a
+// software rasteriser redrawing everything), accelerated otherwise; headless
+// runs are accelerated unless asked.
+enum class RendererChoice { Automatic, Accelerated, Software };
+
+// Parses "auto", "gl" or "software"; false for anything else.
+bool parseRendererChoice(const std::string& text, RendererChoice* choice);
+
 struct SdlPlatformConfig {
     bool headless = false;
+    RendererChoice renderer = RendererChoice::Automatic;
     int width = 1024, height = 768;
     bool fullscreen = false;
     std::string title = "Number Zoo";
@@ -54,7 +68,12 @@ public:
     // The last drawn frame as a 1024 x 768 PNG.
     bool saveScreenshot(const std::string& path);
 
+    // The renderer in use, of its kind; null for the other kind (or when the
+    // engine draws with another renderer now).
     SdlRenderer* renderer() const;
+    SdlSoftwareRenderer* softwareRenderer() const;
+    // The last frame's pixels (4 bytes a pixel, R G B A, rows from the top).
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
     SDL_Window* window() const { return window_; }
     bool isHeadless() const { return config_.headless; }
     bool isAccelerated() const { return accelerated_; }
@@ -79,6 +98,7 @@ private:
     SDL_Window* window_ = nullptr;
     bool videoStarted_ = false;
     bool accelerated_ = false;
+    bool software_ = false;  // our compositor draws
     std::string rendererName_;
     // What this platform put into the engine, to take back only what is
     // still ours when it goes.

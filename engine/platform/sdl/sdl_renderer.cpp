@@ -13,8 +13,8 @@ namespace engine {
 
 namespace {
 
-// Sky blue behind every scene: what a child sees where no picture is.
-constexpr SDL_Color kClearColor{132, 204, 240, 255};
+constexpr SDL_Color kClearColor{(kBackdropColour >> 16) & 0xFF, (kBackdropColour >> 8) & 0xFF, kBackdropColour & 0xFF,
+                                255};
 constexpr int kScreenshotWidth = 1024;
 constexpr int kScreenshotHeight = 768;
 
@@ -23,6 +23,16 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 }
 
 }  // namespace
+
+Size designAreaFor(int frameW, int frameH) {
+    if (Engine* e = Engine::current()) {
+        if (View* view = e->sceneManager().getView()) {
+            const Size d = view->getDesignResolutionSize();
+            if (d.width > 0 && d.height > 0) return d;
+        }
+    }
+    return Size(static_cast<float>(frameW), static_cast<float>(frameH));
+}
 
 // --- SdlTexture ----------------------------------------------------------------
 
@@ -111,13 +121,7 @@ void SdlRenderer::beginFrame() {
     SDL_RenderClear(r);
 
     // The design area is stretched onto the whole frame, each axis on its own.
-    Size design{static_cast<float>(targetW_), static_cast<float>(targetH_)};
-    if (Engine* e = Engine::current()) {
-        if (View* view = e->sceneManager().getView()) {
-            const Size d = view->getDesignResolutionSize();
-            if (d.width > 0 && d.height > 0) design = d;
-        }
-    }
+    const Size design = designAreaFor(targetW_, targetH_);
     designH_ = design.height;
     scaleX_ = float(targetW_) / design.width;
     scaleY_ = float(targetH_) / design.height;

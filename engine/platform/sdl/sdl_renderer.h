@@ -25,11 +25,21 @@ struct SDL_Window;
 
 namespace engine {
 
+// The design area the engine's view draws, stretched onto a frame of
+// frameW x frameH pixels: the view's design size, or the frame's own size
+// when there is no view yet.
+Size designAreaFor(int frameW, int frameH);
+
+// Sky blue behind every scene: what a child sees where no picture is.
+constexpr uint32_t kBackdropColour = 0x84CCF0;
+
 // The SDL renderer shared by every texture made from it. When the platform
 // goes it destroys the renderer (which frees every texture made from it) and
 // clears `renderer`, so textures still held by nodes do not free twice.
 struct SdlRenderContext {
     SDL_Renderer* renderer = nullptr;
+    // No SDL renderer: pictures are made for the software compositor.
+    bool software = false;
 };
 
 class SdlTexture : public Texture {

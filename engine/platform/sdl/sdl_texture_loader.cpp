@@ -3,12 +3,40 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <vector>
+
 #include "engine/core/log.h"
+#include "engine/platform/sdl/pixel_compositor.h"
 
 namespace engine {
 
+namespace {
+
+// Premultiplied 0xAARRGGBB pixels for the software compositor.
+RefPtr<Texture> makePixelTexture(SDL_Surface* surface) {
+    std::vector<uint32_t> pixels(size_t(surface->w) * size_t(surface->h));
+    if (SDL_PremultiplyAlpha(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                             SDL_PIXELFORMAT_ARGB8888, pixels.data(), surface->w * 4) != 0) {
+        // Palettes and colour keys: through a plain copy first.
+        SDL_Surface* plain = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        const bool ok = plain && SDL_PremultiplyAlpha(plain->w, plain->h, plain->format->format, plain->pixels,
+                                                      plain->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                                      plain->w * 4) == 0;
+        if (plain) SDL_FreeSurface(plain);
+        if (!ok) {
+            log(LogLevel::Debug, "texture %dx%d refused: %s", surface->w, surface->h, SDL_GetError());
+            return {};
+        }
+    }
+    return RefPtr<Texture>::adopt(new PixelTexture(surface->w, surface->h, std::move(pixels)));
+}
+
+}  // namespace
+
 RefPtr<Texture> makeSdlTexture(const std::shared_ptr<SdlRenderContext>& context, SDL_Surface* surface) {
-    if (!context->renderer || !surface) return {};
+    if (!surface) return {};
+    if (context->software) return makePixelTexture(surface);
+    if (!context->renderer) return {};
     SDL_Texture* texture = SDL_CreateTextureFromSurface(context->renderer, surface);
     if (!texture) {
         log(LogLevel::Debug, "texture %dx%d refused: %s", surface->w, surface->h, SDL_GetError());

@@ -66,6 +66,7 @@ protected:
         config.audio = false;
         config.width = frameW;
         config.height = frameH;
+        config.renderer = rendererChoice_;
         platform_ = engine::SdlPlatform::create(config, *engine_);
         ASSERT_NE(platform_, nullptr);
         engine::View* view = engine::View::create("test", platform_->frameSize());
@@ -110,7 +111,7 @@ protected:
     };
     Frame grab() {
         Frame f;
-        EXPECT_TRUE(platform().renderer()->readFrame(&f.rgba, &f.w, &f.h));
+        EXPECT_TRUE(platform().readFrame(&f.rgba, &f.w, &f.h));
         return f;
     }
 
@@ -159,6 +160,8 @@ protected:
     }
 
     std::string tmp_;
+    // Set before SetUp to draw with the software compositor.
+    engine::RendererChoice rendererChoice_ = engine::RendererChoice::Accelerated;
 
 private:
     std::unique_ptr<engine::Engine> engine_;

@@ -82,12 +82,75 @@ TEST_P(ReferenceTest, FrameMatchesStoredPicture) {
     expectMatchesReference(c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(NodeKinds, ReferenceTest,
-                         ::testing::Values(ReferenceCase{"sprite_transform", spriteScene, 1},
-                                           ReferenceCase{"label_outline", labelScene, 1},
-                                           // 0.5 s in: the burst at its height, the ring full.
-                                           ReferenceCase{"particle_burst", particleScene, 30}),
-                         [](const ::testing::TestParamInfo<ReferenceCase>& p) { return std::string(p.param.name); });
+const auto kNodeKinds = ::testing::Values(ReferenceCase{"sprite_transform", spriteScene, 1},
+                                          ReferenceCase{"label_outline", labelScene, 1},
+                                          // 0.5 s in: the burst at its height, the ring full.
+                                          ReferenceCase{"particle_burst", particleScene, 30});
+auto caseName = [](const ::testing::TestParamInfo<ReferenceCase>& p) { return std::string(p.param.name); };
+INSTANTIATE_TEST_SUITE_P(NodeKinds, ReferenceTest, kNodeKinds, caseName);
+
+// The software compositor draws the same pictures as OpenGL.
+class SoftwareReferenceTest : public ReferenceTest {
+protected:
+    SoftwareReferenceTest() { rendererChoice_ = engine::RendererChoice::Software; }
+};
+
+TEST_P(SoftwareReferenceTest, FrameMatchesStoredPicture) {
+    const ReferenceCase& c = GetParam();
+    c.build(runScene());
+    frames(c.frames);
+    ASSERT_NE(platform().softwareRenderer(), nullptr);
+    expectMatchesReference(c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeKinds, SoftwareReferenceTest, kNodeKinds, caseName);
+
+class SoftwareRendererTest : public SdlTest {
+protected:
+    SoftwareRendererTest() { rendererChoice_ = engine::RendererChoice::Software; }
+};
+
+TEST_F(SoftwareRendererTest, SendsTheWindowOnlyWhatChanged) {
+    engine::Scene* scene = runScene();
+    Sprite* still = Sprite::create("arrow.png");
+    still->setPosition(100, 100);
+    scene->addChild(still);
+    Sprite* moving = Sprite::create("arrow.png");
+    moving->setPosition(400, 300);
+    scene->addChild(moving);
+    frames(1);
+    engine::SdlSoftwareRenderer* soft = platform().softwareRenderer();
+    ASSERT_NE(soft, nullptr);
+    EXPECT_GT(soft->shownPixels(), 0) << "the new sprites are drawn";
+
+    frames(1);
+    EXPECT_EQ(soft->shownPixels(), 0) << "nothing moved";
+
+    moving->setPositionX(420);
+    frames(1);
+    // The arrow is 64 x 48 design units, 32 x 24 pixels: its old and new places.
+    EXPECT_GT(soft->shownPixels(), 0);
+    EXPECT_LE(soft->shownPixels(), 45L * 27L);
+    const Frame f = grab();
+    const uint8_t* where = f.at(420 / 2, (384 - 300) / 2);
+    EXPECT_GT(where[0], 150) << "the red arrow is drawn where it went";
+
+    soft->windowExposed();
+    frames(1);
+    EXPECT_EQ(soft->shownPixels(), 256L * 192L) << "an uncovered window gets the whole kept frame";
+}
+
+TEST_F(SoftwareRendererTest, ScreenshotIs1024By768) {
+    runScene()->addChild(Sprite::create("arrow.png"));
+    frames(1);
+    const std::string path = tmp_ + "/shot.png";
+    ASSERT_TRUE(platform().saveScreenshot(path));
+    SDL_Surface* shot = IMG_Load(path.c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 1024);
+    EXPECT_EQ(shot->h, 768);
+    SDL_FreeSurface(shot);
+}
 
 TEST_F(SdlTest, DesignAreaIsStretchedOntoTheFrameBottomLeftFirst) {
     // 256 x 192 pixels show 512 x 384 design units; the frame is upside

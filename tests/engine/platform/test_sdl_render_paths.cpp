@@ -68,6 +68,7 @@ TEST(SdlWindowRenderPath, WindowDrawnStraightIntoStillGivesItsLastFrame) {
         config.audio = false;
         config.width = 256;
         config.height = 192;
+        config.renderer = engine::RendererChoice::Accelerated;  // the OpenGL window path
         auto platform = engine::SdlPlatform::create(config, eng);
         ASSERT_NE(platform, nullptr);
         engine::View* view = engine::View::create("test", platform->frameSize());

@@ -1,0 +1,460 @@
+#include "engine/platform/sdl/pixel_compositor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+std::atomic<uint64_t> g_nextSerial{1};
+
+constexpr uint32_t kRedBlue = 0x00FF00FFu;
+
+// a + (b - a) * f / 256 on all four channels at once, f in 0..255.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 256 - f;
+    const uint32_t rb = (((a & kRedBlue) * g + (b & kRedBlue) * f) >> 8) & kRedBlue;
+    const uint32_t ag = ((((a >> 8) & kRedBlue) * g + ((b >> 8) & kRedBlue) * f) >> 8) & kRedBlue;
+    return rb | (ag << 8);
+}
+
+// x * f / 255, rounded, for bytes.
+inline uint32_t mul8(uint32_t x, uint32_t f) {
+    const uint32_t t = x * f + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Multiplies a premultiplied pixel by a premultiplied colour.
+struct Tint {
+    uint32_t a, r, g, b;
+    uint32_t operator()(uint32_t p) const {
+        return (mul8(p >> 24, a) << 24) | (mul8((p >> 16) & 0xFF, r) << 16) | (mul8((p >> 8) & 0xFF, g) << 8) |
+               mul8(p & 0xFF, b);
+    }
+};
+
+inline uint32_t over(uint32_t d, uint32_t s) {
+    const uint32_t sa = s >> 24;
+    if (sa == 255) return s;
+    if (s == 0) return d;
+    const uint32_t keep = 255 - sa;
+    const uint32_t k = keep + (keep >> 7);  // keep / 255 in 1/256 steps, never above
+    const uint32_t rb = (((d & kRedBlue) * k) >> 8) & kRedBlue;
+    const uint32_t ag = ((((d >> 8) & kRedBlue) * k) >> 8) & kRedBlue;
+    return s + (rb | (ag << 8));
+}
+
+inline uint32_t add(uint32_t d, uint32_t s) {
+    uint32_t rb = (d & kRedBlue) + (s & kRedBlue);
+    uint32_t ag = ((d >> 8) & kRedBlue) + ((s >> 8) & kRedBlue);
+    // A lane that carried past 255 is filled with ones (saturation).
+    uint32_t carry = rb & 0x01000100u;
+    rb = (rb | (carry - (carry >> 8))) & kRedBlue;
+    carry = ag & 0x01000100u;
+    ag = (ag | (carry - (carry >> 8))) & kRedBlue;
+    return rb | (ag << 8);
+}
+
+struct Copy {
+    uint32_t operator()(uint32_t, uint32_t s) const { return s; }
+};
+struct Over {
+    uint32_t operator()(uint32_t d, uint32_t s) const { return over(d, s); }
+};
+struct Add {
+    uint32_t operator()(uint32_t d, uint32_t s) const { return add(d, s); }
+};
+struct NoTint {
+    uint32_t operator()(uint32_t p) const { return p; }
+};
+
+inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The xc (pixel centre) range where base + slope * xc lies in [0, 1).
+bool slab(double base, double slope, double* lo, double* hi) {
+    if (std::fabs(slope) < 1e-12) {
+        if (base < 0.0 || base >= 1.0) return false;
+        *lo = -std::numeric_limits<double>::infinity();
+        *hi = std::numeric_limits<double>::infinity();
+        return true;
+    }
+    const double a = -base / slope, b = (1.0 - base) / slope;
+    *lo = std::min(a, b);
+    *hi = std::max(a, b);
+    return true;
+}
+
+inline int32_t fixed(double v) {
+    // Texel coordinates of any picture on screen fit easily; clamp the absurd.
+    v = std::max(-32000.0, std::min(32000.0, v));
+    return static_cast<int32_t>(std::lround(v * 65536.0));
+}
+
+// One row of the quad: pixels [x0, x1) of `dst`, texel coordinates from
+// (u, v) in steps of (du, dv), 16.16 fixed point.
+template <class TintOp, class BlendOp>
+void span(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+          TintOp tint, BlendOp blend) {
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    const uint32_t* px = t.pixels();
+    if (du == 65536 && dv == 0 && (u & 0xFFFF) == 0 && (u >> 16) >= 0 && (u >> 16) + count <= w) {
+        // Texels fall on pixels across the row: at most a blend of two rows.
+        const int vi = v >> 16;
+        const uint32_t fv = (uint32_t(v) >> 8) & 0xFF;
+        const uint32_t* r0 = px + size_t(clampInt(vi, 0, h - 1)) * size_t(w) + (u >> 16);
+        const uint32_t* r1 = px + size_t(clampInt(vi + 1, 0, h - 1)) * size_t(w) + (u >> 16);
+        if (fv == 0) {
+            for (int i = 0; i < count; ++i) dst[i] = blend(dst[i], tint(r0[i]));
+        } else {
+            for (int i = 0; i < count; ++i) dst[i] = blend(dst[i], tint(lerp(r0[i], r1[i], fv)));
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const int ui = u >> 16, vi = v >> 16;
+        const int u0 = clampInt(ui, 0, w - 1), u1 = clampInt(ui + 1, 0, w - 1);
+        const uint32_t* r0 = px + size_t(clampInt(vi, 0, h - 1)) * size_t(w);
+        const uint32_t* r1 = px + size_t(clampInt(vi + 1, 0, h - 1)) * size_t(w);
+        const uint32_t fu = (uint32_t(u) >> 8) & 0xFF, fv = (uint32_t(v) >> 8) & 0xFF;
+        const uint32_t s = lerp(lerp(r0[u0], r0[u1], fu), lerp(r1[u0], r1[u1], fu), fv);
+        dst[i] = blend(dst[i], tint(s));
+    }
+}
+
+template <class BlendOp>
+void fillSpan(uint32_t* dst, int count, uint32_t colour, BlendOp blend) {
+    for (int i = 0; i < count; ++i) dst[i] = blend(dst[i], colour);
+}
+
+uint32_t premultiplied(uint32_t c) {
+    const uint32_t a = c >> 24;
+    return (a << 24) | (mul8((c >> 16) & 0xFF, a) << 16) | (mul8((c >> 8) & 0xFF, a) << 8) | mul8(c & 0xFF, a);
+}
+
+PixelRect boundsOf(const CompositeQuad& q, int width, int height) {
+    const float xs[4] = {q.x[0], q.x[1], q.x[2], q.x[1] + q.x[2] - q.x[0]};
+    const float ys[4] = {q.y[0], q.y[1], q.y[2], q.y[1] + q.y[2] - q.y[0]};
+    const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    // A pixel of margin: a pixel is drawn when its centre is inside.
+    const int x0 = std::max(0, int(std::floor(std::max(minX, -1e6f))) - 1);
+    const int y0 = std::max(0, int(std::floor(std::max(minY, -1e6f))) - 1);
+    const int x1 = std::min(width, int(std::ceil(std::min(maxX, 1e6f))) + 1);
+    const int y1 = std::min(height, int(std::ceil(std::min(maxY, 1e6f))) + 1);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The pixels an upright, fully opaque copy of a picture fills completely;
+// empty for any other quad.
+PixelRect opaqueCover(const CompositeQuad& q) {
+    const bool upright = q.y[1] == q.y[0] && q.x[2] == q.x[0] && q.x[1] > q.x[0] && q.y[2] > q.y[0];
+    const bool opaque = q.blend == BlendMode::Alpha && (q.color >> 24) == 255 && (!q.texture || q.texture->isOpaque());
+    if (!upright || !opaque) return {};
+    // Pixels whose centres lie inside, less one on each side for rounding.
+    const int x0 = int(std::ceil(q.x[0] - 0.5f)) + 1, x1 = int(std::ceil(q.x[1] - 0.5f)) - 1;
+    const int y0 = int(std::ceil(q.y[0] - 0.5f)) + 1, y1 = int(std::ceil(q.y[2] - 0.5f)) - 1;
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+// --- PixelTexture -------------------------------------------------------------------
+
+PixelTexture::PixelTexture(int width, int height, std::vector<uint32_t> pixels)
+    : w_(width), h_(height), pixels_(std::move(pixels)), serial_(g_nextSerial.fetch_add(1)) {
+    pixels_.resize(size_t(std::max(0, w_)) * size_t(std::max(0, h_)));
+    opaque_ = std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return (p >> 24) == 255; });
+}
+
+// --- drawing one quad -----------------------------------------------------------------
+
+bool CompositeQuad::operator==(const CompositeQuad& o) const {
+    return serial == o.serial && color == o.color && blend == o.blend && std::equal(x, x + 3, o.x) &&
+           std::equal(y, y + 3, o.y) && std::equal(u, u + 3, o.u) && std::equal(v, v + 3, o.v);
+}
+
+void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip) {
+    const double ax = q.x[1] - q.x[0], ay = q.y[1] - q.y[0];  // across: u from the first corner
+    const double bx = q.x[2] - q.x[0], by = q.y[2] - q.y[0];  // down
+    const double det = ax * by - ay * bx;
+    if (!(std::fabs(det) > 1e-9) || clip.w <= 0 || clip.h <= 0) return;
+    if ((q.color >> 24) == 0) return;
+    // Position in the quad (s across, t down) of a point, and its steps.
+    const double dsdx = by / det, dsdy = -bx / det, dtdx = -ay / det, dtdy = ax / det;
+
+    const PixelTexture* t = q.texture;
+    const double tw = t ? t->getPixelsWide() : 1, th = t ? t->getPixelsHigh() : 1;
+    const double du1 = q.u[1] - q.u[0], du2 = q.u[2] - q.u[0];
+    const double dv1 = q.v[1] - q.v[0], dv2 = q.v[2] - q.v[0];
+    const double dUdx = (dsdx * du1 + dtdx * du2) * tw, dUdy = (dsdy * du1 + dtdy * du2) * tw;
+    const double dVdx = (dsdx * dv1 + dtdx * dv2) * th, dVdy = (dsdy * dv1 + dtdy * dv2) * th;
+    const int32_t stepU = fixed(dUdx), stepV = fixed(dVdx);
+
+    const uint32_t a = q.color >> 24;
+    const Tint tint{a, mul8((q.color >> 16) & 0xFF, a), mul8((q.color >> 8) & 0xFF, a), mul8(q.color & 0xFF, a)};
+    const bool tinted = q.color != 0xFFFFFFFFu;
+    const bool copy = q.blend == BlendMode::Alpha && a == 255 && (t ? t->isOpaque() : true);
+    const uint32_t solid = premultiplied(q.color);
+
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+        const double yc = y + 0.5 - q.y[0];
+        double sLo, sHi, tLo, tHi;
+        if (!slab(dsdy * yc - dsdx * q.x[0], dsdx, &sLo, &sHi)) continue;
+        if (!slab(dtdy * yc - dtdx * q.x[0], dtdx, &tLo, &tHi)) continue;
+        // The row's own first pixel, whatever the clip: a pixel's texel
+        // coordinates are stepped from there, so that it comes out the same
+        // in every rectangle that redraws it.
+        const double lo = std::max({sLo, tLo, double(frame.width) * -4.0});
+        const double hi = std::min({sHi, tHi, double(frame.width) * 4.0});
+        if (!(hi > lo)) continue;
+        const int rowStart = int(std::ceil(lo - 0.5));
+        const int x0 = std::max(clip.x, rowStart);
+        const int x1 = std::min(clip.x + clip.w, int(std::ceil(hi - 0.5)));
+        if (x1 <= x0) continue;
+        uint32_t* dst = &frame.pixels[size_t(y) * size_t(frame.width) + size_t(x0)];
+        const int n = x1 - x0;
+        if (!t) {
+            if (q.blend == BlendMode::Additive)
+                fillSpan(dst, n, solid, Add{});
+            else if (copy)
+                fillSpan(dst, n, solid, Copy{});
+            else
+                fillSpan(dst, n, solid, Over{});
+            continue;
+        }
+        const double xc = rowStart + 0.5 - q.x[0];
+        const int32_t u = fixed(q.u[0] * tw - 0.5 + dUdx * xc + dUdy * yc) + (x0 - rowStart) * stepU;
+        const int32_t v = fixed(q.v[0] * th - 0.5 + dVdx * xc + dVdy * yc) + (x0 - rowStart) * stepV;
+        if (q.blend == BlendMode::Additive) {
+            span(dst, n, *t, u, v, stepU, stepV, tint, Add{});
+        } else if (copy) {
+            if (tinted)
+                span(dst, n, *t, u, v, stepU, stepV, tint, Copy{});
+            else
+                span(dst, n, *t, u, v, stepU, stepV, NoTint{}, Copy{});
+        } else if (tinted) {
+            span(dst, n, *t, u, v, stepU, stepV, tint, Over{});
+        } else {
+            span(dst, n, *t, u, v, stepU, stepV, NoTint{}, Over{});
+        }
+    }
+}
+
+// --- PixelCompositor ------------------------------------------------------------------
+
+void PixelCompositor::beginFrame(int width, int height, uint32_t clear) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width != frame_.width || height != frame_.height) {
+        frame_.width = width;
+        frame_.height = height;
+        frame_.pixels.assign(size_t(width) * size_t(height), 0);
+        whole_ = true;
+    }
+    clear = 0xFF000000u | (clear & 0xFFFFFFu);
+    if (clear != clear_) whole_ = true;
+    clear_ = clear;
+    current_.clear();
+    groups_.clear();
+}
+
+void PixelCompositor::beginGroup(const PixelTexture* texture, BlendMode blend) {
+    groups_.push_back(Group{current_.size(), 0, texture ? texture->serial() : 0, blend});
+}
+
+void PixelCompositor::addQuad(CompositeQuad q) {
+    if (groups_.empty()) beginGroup(q.texture, q.blend);
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(q.x[i]) || !std::isfinite(q.y[i]) || !std::isfinite(q.u[i]) || !std::isfinite(q.v[i]))
+            return;
+        q.x[i] = std::round(q.x[i] * 4.f) / 4.f;
+        q.y[i] = std::round(q.y[i] * 4.f) / 4.f;
+    }
+    q.serial = q.texture ? q.texture->serial() : 0;
+    current_.push_back(q);
+    ++groups_.back().count;
+}
+
+void PixelCompositor::damage(const CompositeQuad& q) {
+    const PixelRect r = boundsOf(q, frame_.width, frame_.height);
+    if (r.area() > 0) damage_.push_back(r);
+}
+
+void PixelCompositor::mergeDamage() {
+    // The union of the damaged rectangles as rectangles that do not overlap,
+    // band by band from the top, so that no pixel is drawn twice: within a
+    // band the covered spans are merged, and a band that spans the same as
+    // the one above extends its rectangles downwards.
+    std::vector<int> edges;
+    edges.reserve(damage_.size() * 2);
+    for (const PixelRect& r : damage_) {
+        edges.push_back(r.y);
+        edges.push_back(r.y + r.h);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<PixelRect> out;
+    std::vector<std::pair<int, int>> spans, above;
+    size_t aboveFirst = 0;  // where the band above starts in `out`
+    int aboveEnd = -1;
+    for (size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int y0 = edges[e], y1 = edges[e + 1];
+        spans.clear();
+        for (const PixelRect& r : damage_) {
+            if (r.y <= y0 && r.y + r.h >= y1) spans.emplace_back(r.x, r.x + r.w);
+        }
+        std::sort(spans.begin(), spans.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            if (kept > 0 && spans[i].first <= spans[kept - 1].second) {
+                spans[kept - 1].second = std::max(spans[kept - 1].second, spans[i].second);
+            } else {
+                spans[kept++] = spans[i];
+            }
+        }
+        spans.resize(kept);
+        if (spans.empty()) continue;
+        if (aboveEnd == y0 && spans == above) {
+            for (size_t i = aboveFirst; i < out.size(); ++i) out[i].h += y1 - y0;
+        } else {
+            aboveFirst = out.size();
+            for (const auto& span : spans) out.push_back({span.first, y0, span.second - span.first, y1 - y0});
+            above = spans;
+        }
+        aboveEnd = y1;
+    }
+    damage_.swap(out);
+    long total = 0;
+    for (const PixelRect& r : damage_) total += r.area();
+    const long whole = long(frame_.width) * long(frame_.height);
+    if (total * 5 > whole * 4) damage_.assign(1, PixelRect{0, 0, frame_.width, frame_.height});
+}
+
+void PixelCompositor::damageGroup(const std::vector<CompositeQuad>& quads, const Group& g) {
+    for (size_t k = 0; k < g.count; ++k) damage(quads[g.first + k]);
+}
+
+void PixelCompositor::compareGroups(const Group& before, const Group& now) {
+    const size_t common = std::min(before.count, now.count);
+    for (size_t k = 0; k < common; ++k) {
+        const CompositeQuad& a = previous_[before.first + k];
+        const CompositeQuad& b = current_[now.first + k];
+        if (a == b) continue;
+        damage(a);
+        damage(b);
+    }
+    for (size_t k = common; k < before.count; ++k) damage(previous_[before.first + k]);
+    for (size_t k = common; k < now.count; ++k) damage(current_[now.first + k]);
+}
+
+void PixelCompositor::diffGroups() {
+    // Pairs the last frame's draw calls with this frame's in order, by
+    // picture and blend mode; a call that came or went (a sprite shown or
+    // hidden) shifts none of the calls after it. Any pairing in order is
+    // right; a close one keeps the damage small.
+    constexpr size_t kLookAhead = 16;
+    size_t i = 0, j = 0;
+    const size_t np = previousGroups_.size(), nc = groups_.size();
+    auto find = [](const std::vector<Group>& in, size_t from, size_t end, const Group& g) {
+        for (size_t k = from; k < end && k < from + kLookAhead; ++k) {
+            if (in[k].key == g.key && in[k].blend == g.blend) return k - from;
+        }
+        return kLookAhead;
+    };
+    while (i < np && j < nc) {
+        const Group& a = previousGroups_[i];
+        const Group& b = groups_[j];
+        if (a.key == b.key && a.blend == b.blend) {
+            compareGroups(a, b);
+            ++i;
+            ++j;
+            continue;
+        }
+        const size_t gone = find(previousGroups_, i + 1, np, b);  // old calls before b's match
+        const size_t came = find(groups_, j + 1, nc, a);          // new calls before a's match
+        if (gone < kLookAhead && gone <= came) {
+            for (size_t k = 0; k <= gone; ++k) damageGroup(previous_, previousGroups_[i + k]);
+            i += gone + 1;
+        } else if (came < kLookAhead) {
+            for (size_t k = 0; k <= came; ++k) damageGroup(current_, groups_[j + k]);
+            j += came + 1;
+        } else {
+            damageGroup(previous_, a);
+            damageGroup(current_, b);
+            ++i;
+            ++j;
+        }
+    }
+    for (; i < np; ++i) damageGroup(previous_, previousGroups_[i]);
+    for (; j < nc; ++j) damageGroup(current_, groups_[j]);
+}
+
+const std::vector<PixelRect>& PixelCompositor::compose() {
+    damage_.clear();
+    if (frame_.width == 0 || frame_.height == 0) {
+        finishFrame();
+        return damage_;
+    }
+    if (whole_) {
+        damage_.push_back({0, 0, frame_.width, frame_.height});
+    } else {
+        diffGroups();
+        mergeDamage();
+    }
+    bounds_.resize(current_.size());
+    covers_.resize(current_.size());
+    for (size_t i = 0; i < current_.size(); ++i) {
+        bounds_[i] = boundsOf(current_[i], frame_.width, frame_.height);
+        covers_[i] = opaqueCover(current_[i]);
+    }
+    for (const PixelRect& r : damage_) {
+        // Whatever lies under the last picture that hides the whole
+        // rectangle (the background, mostly) is not drawn.
+        size_t first = current_.size();
+        while (first > 0 && !(intersect(covers_[first - 1], r) == r)) --first;
+        if (first > 0) {
+            --first;
+        } else {
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                uint32_t* row = &frame_.pixels[size_t(y) * size_t(frame_.width) + size_t(r.x)];
+                std::fill(row, row + r.w, clear_);
+            }
+        }
+        for (size_t i = first; i < current_.size(); ++i) {
+            const PixelRect clip = intersect(r, bounds_[i]);
+            if (clip.area() > 0) compositeQuad(frame_, current_[i], clip);
+        }
+    }
+    whole_ = false;
+    finishFrame();
+    return damage_;
+}
+
+void PixelCompositor::finishFrame() {
+    previous_.swap(current_);
+    current_.clear();
+    previousGroups_.swap(groups_);
+    groups_.clear();
+}
+
+long PixelCompositor::damagedPixels() const {
+    long total = 0;
+    for (const PixelRect& r : damage_) total += r.area();
+    return total;
+}
+
+}  // namespace engine
+

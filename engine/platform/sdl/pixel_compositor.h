@@ -1,0 +1,121 @@
+// Software compositing of textured quads into a kept frame, redrawing only
+// what changed since the last frame.
+//
+// Each frame the renderer hands over its quads in drawing order, grouped by
+// draw call. The compositor pairs the calls with the last frame's, in order
+// and by picture, and compares paired calls quad by quad: a quad that moved,
+// changed picture, colour or blend mode damages the pixels it covered and
+// the pixels it covers now; a quad or a call that came or went damages its
+// own. Only the damaged rectangles are cleared and drawn again (every quad
+// that touches them, in order), so pixels outside them are exactly what a
+// full redraw would give. Corners are snapped to a quarter pixel, so that a
+// slow animation changes the picture only when it has moved enough to show.
+//
+// Pixels are 0xAARRGGBB words with premultiplied alpha. Sampling is bilinear
+// with the edge texels repeated (as a clamped texture on a graphics card);
+// blending is "over" (premultiplied) or additive; a fully opaque picture
+// drawn fully opaque is copied. Pictures are kept as `PixelTexture`s.
+// No SDL here: the window side is SdlSoftwareRenderer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/render.h"
+
+namespace engine {
+
+// A picture for the compositor: premultiplied 0xAARRGGBB, rows from the top.
+class PixelTexture : public Texture {
+public:
+    // `pixels` holds width * height words.
+    PixelTexture(int width, int height, std::vector<uint32_t> pixels);
+    int getPixelsWide() const override { return w_; }
+    int getPixelsHigh() const override { return h_; }
+    const uint32_t* pixels() const { return pixels_.data(); }
+    // Every pixel has alpha 255.
+    bool isOpaque() const { return opaque_; }
+    // Unique for the life of the process: a new picture made where an old
+    // one was freed still counts as a change.
+    uint64_t serial() const { return serial_; }
+
+private:
+    int w_, h_;
+    std::vector<uint32_t> pixels_;
+    bool opaque_;
+    uint64_t serial_;
+};
+
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    long area() const { return long(w) * long(h); }
+    bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
+// The frame the compositor keeps between frames.
+struct PixelFrame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // width * height, rows from the top
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// One quad in frame pixels (y down): its top-left, top-right and
+// bottom-left corners with their texture coordinates (0..1); the fourth
+// corner completes the parallelogram.
+struct CompositeQuad {
+    const PixelTexture* texture = nullptr;  // null: a plain colour
+    uint64_t serial = 0;                    // the texture's serial
+    float x[3] = {}, y[3] = {};
+    float u[3] = {}, v[3] = {};
+    uint32_t color = 0xFFFFFFFF;  // 0xAARRGGBB, not premultiplied
+    BlendMode blend = BlendMode::Alpha;
+    bool operator==(const CompositeQuad& o) const;
+};
+
+// Draws `q` into `frame`, only inside `clip` (which must lie in the frame).
+void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip);
+
+class PixelCompositor {
+public:
+    // Starts a frame of `width` x `height` pixels cleared to `clear`
+    // (0xRRGGBB). Another size than the last frame's redraws everything.
+    void beginFrame(int width, int height, uint32_t clear);
+    // Starts the quads of one draw call (one node), which are compared with
+    // the last frame's call of the same picture and blend mode.
+    void beginGroup(const PixelTexture* texture, BlendMode blend);
+    // Corners are snapped here. Without a group, one is begun.
+    void addQuad(CompositeQuad q);
+    // Redraws the damaged part of the kept frame and returns the damaged
+    // rectangles (empty when nothing changed).
+    const std::vector<PixelRect>& compose();
+    // The next compose() redraws the whole frame.
+    void invalidate() { whole_ = true; }
+
+    const PixelFrame& frame() const { return frame_; }
+    // Quads of the last composed frame.
+    int quadCount() const { return int(previous_.size()); }
+    long damagedPixels() const;
+
+private:
+    struct Group {
+        size_t first, count;
+        uint64_t key;  // the picture's serial
+        BlendMode blend;
+    };
+    void damage(const CompositeQuad& q);
+    void damageGroup(const std::vector<CompositeQuad>& quads, const Group& g);
+    void compareGroups(const Group& before, const Group& now);
+    void diffGroups();
+    void mergeDamage();
+    void finishFrame();
+
+    PixelFrame frame_;
+    uint32_t clear_ = 0;
+    bool whole_ = true;
+    std::vector<CompositeQuad> previous_, current_;
+    std::vector<PixelRect> damage_;
+    std::vector<Group> previousGroups_, groups_;
+    std::vector<PixelRect> bounds_, covers_;
+};
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/platform/sdl/sdl_software_renderer.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/log.h"
+#include "engine/platform/sdl/sdl_renderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kScreenshotWidth = 1024;
+constexpr int kScreenshotHeight = 768;
+
+// The kept frame as an SDL surface (no copy). Alpha is ignored: the frame is opaque.
+SDL_Surface* wrapFrame(const PixelFrame& frame) {
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels.data()), frame.width, frame.height,
+                                              32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
+}
+
+static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && offsetof(PixelRect, h) == offsetof(SDL_Rect, h),
+              "rectangles go to SDL as they are");
+
+}  // namespace
+
+SdlSoftwareRenderer::SdlSoftwareRenderer(SDL_Window* window) : window_(window) {}
+
+void SdlSoftwareRenderer::beginFrame() {
+    inFrame_ = false;
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface) {
+        static bool logged = false;
+        if (!logged) log(LogLevel::Error, "renderer: the window has no pixels to draw into (%s)", SDL_GetError());
+        logged = true;
+        return;
+    }
+    compositor_.beginFrame(surface->w, surface->h, kBackdropColour);
+    const Size design = designAreaFor(surface->w, surface->h);
+    designH_ = design.height;
+    scaleX_ = float(surface->w) / design.width;
+    scaleY_ = float(surface->h) / design.height;
+    inFrame_ = true;
+}
+
+void SdlSoftwareRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                        int indexCount, BlendMode blend) {
+    if (!inFrame_ || vertexCount <= 0 || indexCount <= 0) return;
+    const PixelTexture* pixels = nullptr;
+    if (texture) {
+        pixels = dynamic_cast<const PixelTexture*>(texture);
+        // A texture with no pixels (an empty label's size holder) draws nothing.
+        if (!pixels || pixels->getPixelsWide() <= 0 || pixels->getPixelsHigh() <= 0) return;
+    }
+    compositor_.beginGroup(pixels, blend);
+    // Every quad the engine draws is 0 1 2 0 2 3 over corners bottom-left,
+    // bottom-right, top-right, top-left of its picture.
+    for (int q = 0; q + 6 <= indexCount; q += 6) {
+        const int* k = indices + q;
+        bool valid = k[3] == k[0] && k[4] == k[2];
+        for (int i = 0; i < 6 && valid; ++i) valid = k[i] >= 0 && k[i] < vertexCount;
+        if (!valid) {
+            static bool logged = false;
+            if (!logged) log(LogLevel::Warning, "renderer: triangles that do not make a quad are not drawn");
+            logged = true;
+            continue;
+        }
+        const Vertex* corner[3] = {&vertices[k[5]], &vertices[k[2]], &vertices[k[0]]};  // TL, TR, BL
+        CompositeQuad quad;
+        quad.texture = pixels;
+        quad.blend = blend;
+        for (int i = 0; i < 3; ++i) {
+            quad.x[i] = corner[i]->position.x * scaleX_;
+            quad.y[i] = (designH_ - corner[i]->position.y) * scaleY_;
+            quad.u[i] = corner[i]->uv.x;
+            quad.v[i] = corner[i]->uv.y;
+        }
+        const Color4B& c = corner[0]->color;
+        quad.color = (uint32_t(c.a) << 24) | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b);
+        compositor_.addQuad(quad);
+    }
+}
+
+void SdlSoftwareRenderer::endFrame() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+    const std::vector<PixelRect>& damage = compositor_.compose();
+    drawn_ = true;
+    const PixelFrame& frame = compositor_.frame();
+    if (showWhole_) {
+        wholeFrame_.assign(1, PixelRect{0, 0, frame.width, frame.height});
+        show(wholeFrame_);
+    } else {
+        show(damage);
+    }
+}
+
+void SdlSoftwareRenderer::show(const std::vector<PixelRect>& rects) {
+    shownPixels_ = 0;
+    if (rects.empty()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const PixelFrame& frame = compositor_.frame();
+    if (!surface || surface->w != frame.width || surface->h != frame.height) {
+        // Resized since the frame began: the next frame is drawn at the new size.
+        showWhole_ = true;
+        return;
+    }
+    const Uint32 format = surface->format->format;
+    const bool sameLayout = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* source = sameLayout ? nullptr : wrapFrame(frame);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (const PixelRect& r : rects) {
+        SDL_Rect rect{r.x, r.y, r.w, r.h};
+        if (sameLayout) {
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                auto* to = static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch) + size_t(r.x) * 4;
+                std::memcpy(to, &frame.pixels[size_t(y) * size_t(frame.width) + size_t(r.x)], size_t(r.w) * 4);
+            }
+        } else if (source) {
+            SDL_Rect to = rect;
+            SDL_BlitSurface(source, &rect, surface, &to);
+        }
+        shownPixels_ += r.area();
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (source) SDL_FreeSurface(source);
+    if (SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(rects.data()), int(rects.size())) != 0) {
+        static bool logged = false;
+        if (!logged) log(LogLevel::Warning, "renderer: the window was not updated (%s)", SDL_GetError());
+        logged = true;
+        showWhole_ = true;
+        return;
+    }
+    showWhole_ = false;
+}
+
+bool SdlSoftwareRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) const {
+    const PixelFrame& frame = compositor_.frame();
+    if (!drawn_ || inFrame_ || frame.width == 0 || frame.height == 0) return false;
+    rgba->resize(size_t(frame.width) * size_t(frame.height) * 4);
+    *width = frame.width;
+    *height = frame.height;
+    return SDL_ConvertPixels(frame.width, frame.height, SDL_PIXELFORMAT_RGB888, frame.pixels.data(), frame.width * 4,
+                             SDL_PIXELFORMAT_RGBA32, rgba->data(), frame.width * 4) == 0;
+}
+
+bool SdlSoftwareRenderer::saveScreenshot(const std::string& path) {
+    const PixelFrame& frame = compositor_.frame();
+    if (!drawn_ || frame.width == 0 || frame.height == 0) {
+        log(LogLevel::Warning, "screenshot %s: no frame has been drawn yet", path.c_str());
+        return false;
+    }
+    SDL_Surface* source = wrapFrame(frame);
+    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, kScreenshotWidth, kScreenshotHeight, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* out = nullptr;
+    bool ok = source && sized;
+    if (ok) {
+        ok = frame.width == kScreenshotWidth && frame.height == kScreenshotHeight
+                 ? SDL_BlitSurface(source, nullptr, sized, nullptr) == 0
+                 : SDL_SoftStretchLinear(source, nullptr, sized, nullptr) == 0;
+    }
+    if (ok) ok = (out = SDL_ConvertSurfaceFormat(sized, SDL_PIXELFORMAT_RGBA32, 0)) != nullptr;
+    if (ok) ok = IMG_SavePNG(out, path.c_str()) == 0;
+    if (!ok) log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());
+    if (out) SDL_FreeSurface(out);
+    if (sized) SDL_FreeSurface(sized);
+    if (source) SDL_FreeSurface(source);
+    return ok;
+}
+
+}  // namespace engine

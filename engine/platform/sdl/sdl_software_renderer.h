@@ -1,0 +1,66 @@
+// Renderer that composites in software into the window's own pixels and
+// sends the window only the rectangles that changed.
+//
+// On a machine without a graphics device, OpenGL is a software rasteriser
+// too, and it redraws and sends the whole frame every time. This renderer
+// keeps the last frame (PixelCompositor), redraws only what changed and
+// hands SDL only those rectangles, so a screen where little moves costs
+// little, and the window opens without loading an OpenGL driver. Headless
+// (the offscreen video driver) it draws the same into the offscreen
+// window's pixels, which tests read back.
+// Limitations: quads only (every node the engine draws is one); no skew-free
+// shortcut for rotated pictures beyond the general bilinear path.
+// Dependencies: SDL2 (window surface), SDL2_image (PNG writing).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/render.h"
+#include "engine/platform/sdl/pixel_compositor.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class SdlSoftwareRenderer : public Renderer {
+public:
+    explicit SdlSoftwareRenderer(SDL_Window* window);
+
+    void beginFrame() override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                       BlendMode blend) override;
+    // Redraws what changed and sends it to the window.
+    void endFrame() override;
+
+    // The window lost what it showed (uncovered after being hidden): the
+    // next frame sends the whole kept frame again.
+    void windowExposed() { showWhole_ = true; }
+    // The next frame is drawn again from nothing.
+    void redrawEverything() { compositor_.invalidate(); }
+
+    // As SdlRenderer's: a 1024 x 768 PNG of the last frame, and its pixels.
+    bool saveScreenshot(const std::string& path);
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) const;
+
+    int outputWidth() const { return compositor_.frame().width; }
+    int outputHeight() const { return compositor_.frame().height; }
+    const PixelCompositor& compositor() const { return compositor_; }
+    // Pixels sent to the window by the last frame (0: nothing changed).
+    long shownPixels() const { return shownPixels_; }
+
+private:
+    void show(const std::vector<PixelRect>& rects);
+
+    SDL_Window* window_;
+    PixelCompositor compositor_;
+    bool inFrame_ = false;
+    bool showWhole_ = true;
+    bool drawn_ = false;
+    float designH_ = 0, scaleX_ = 1, scaleY_ = 1;
+    long shownPixels_ = 0;
+    std::vector<PixelRect> wholeFrame_;
+};
+
+}  // namespace engine
