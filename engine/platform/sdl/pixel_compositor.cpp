@@ -4,6 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <cstddef>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -13,14 +18,6 @@ namespace {
 std::atomic<uint64_t> g_nextSerial{1};
 
 constexpr uint32_t kRedBlue = 0x00FF00FFu;
-
-// a + (b - a) * f / 256 on all four channels at once, f in 0..255.
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t rb = (((a & kRedBlue) * g + (b & kRedBlue) * f) >> 8) & kRedBlue;
-    const uint32_t ag = ((((a >> 8) & kRedBlue) * g + ((b >> 8) & kRedBlue) * f) >> 8) & kRedBlue;
-    return rb | (ag << 8);
-}
 
 // x * f / 255, rounded, for bytes.
 inline uint32_t mul8(uint32_t x, uint32_t f) {
@@ -38,10 +35,8 @@ struct Tint {
 };
 
 inline uint32_t over(uint32_t d, uint32_t s) {
-    const uint32_t sa = s >> 24;
-    if (sa == 255) return s;
-    if (s == 0) return d;
-    const uint32_t keep = 255 - sa;
+    // No shortcuts for opaque or clear texels: without branches the loops vectorise.
+    const uint32_t keep = 255 - (s >> 24);
     const uint32_t k = keep + (keep >> 7);  // keep / 255 in 1/256 steps, never above
     const uint32_t rb = (((d & kRedBlue) * k) >> 8) & kRedBlue;
     const uint32_t ag = ((((d >> 8) & kRedBlue) * k) >> 8) & kRedBlue;
@@ -74,20 +69,6 @@ struct NoTint {
 
 inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// The xc (pixel centre) range where base + slope * xc lies in [0, 1).
-bool slab(double base, double slope, double* lo, double* hi) {
-    if (std::fabs(slope) < 1e-12) {
-        if (base < 0.0 || base >= 1.0) return false;
-        *lo = -std::numeric_limits<double>::infinity();
-        *hi = std::numeric_limits<double>::infinity();
-        return true;
-    }
-    const double a = -base / slope, b = (1.0 - base) / slope;
-    *lo = std::min(a, b);
-    *hi = std::max(a, b);
-    return true;
-}
-
 inline int32_t fixed(double v) {
     // Texel coordinates of any picture on screen fit easily; clamp the absurd.
     v = std::max(-32000.0, std::min(32000.0, v));
@@ -96,34 +77,204 @@ inline int32_t fixed(double v) {
 
 // One row of the quad: pixels [x0, x1) of `dst`, texel coordinates from
 // (u, v) in steps of (du, dv), 16.16 fixed point.
+#ifdef __SSE2__
+// Pixels widened to 16-bit lanes, B G R A of one pixel in lanes 0-3 (and
+// of a second one in lanes 4-7). Every product below is at most 255 * 256,
+// which unsigned 16-bit lanes hold.
+using Lanes = __m128i;
+
+inline Lanes widen1(uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128()); }
+inline Lanes widen2(const uint32_t* p) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+inline uint32_t narrow1(Lanes l) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(l, l))); }
+inline void narrow2(uint32_t* to, Lanes l) { _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(l, l)); }
+
+// a + (b - a) * f / 256.
+inline Lanes lerpLanes(Lanes a, Lanes b, uint32_t f) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(short(256 - f))),
+                                        _mm_mullo_epi16(b, _mm_set1_epi16(short(f)))),
+                          8);
+}
+
+// The texel at (ui + fu/256, row + fv/256), rows r0 and r1 = r0 + stride.
+inline Lanes bilinearLanes(const uint32_t* r0, const uint32_t* r1, int ui, uint32_t fu, uint32_t fv) {
+    const Lanes column = lerpLanes(widen2(r0 + ui), widen2(r1 + ui), fv);  // left texel, right texel
+    return lerpLanes(column, _mm_srli_si128(column, 8), fu);
+}
+
+struct NoTintLanes {
+    Lanes operator()(Lanes s) const { return s; }
+};
+// Times a premultiplied colour, rounded: x * f / 255.
+struct TintLanes {
+    Lanes factor;
+    Lanes operator()(Lanes s) const {
+        const Lanes t = _mm_add_epi16(_mm_mullo_epi16(s, factor), _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    }
+};
+struct CopyLanes {
+    Lanes operator()(Lanes, Lanes s) const { return s; }
+};
+struct OverLanes {
+    Lanes operator()(Lanes d, Lanes s) const {
+        const Lanes alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const Lanes keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+        // keep / 255 in 1/256 steps, never above, as the scalar `over`.
+        const Lanes k = _mm_add_epi16(keep, _mm_srli_epi16(keep, 7));
+        return _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(d, k), 8));
+    }
+};
+struct AddLanes {
+    Lanes operator()(Lanes d, Lanes s) const { return _mm_min_epi16(_mm_add_epi16(d, s), _mm_set1_epi16(255)); }
+};
+
+// One row of the quad: `count` pixels of `dst`, texel coordinates from
+// (u, v) in steps of (du, dv), 16.16 fixed point. Pictures carry a border
+// of repeated edge texels, so texel -1 and texel w (or h) can be read.
+template <class TintOp, class BlendOp>
+void spanLanes(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+               TintOp tint, BlendOp blend) {
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    const size_t stride = size_t(t.stride());
+    const uint32_t* px = t.pixels();
+    if (du == 65536 && dv == 0 && (u & 0xFFFF) == 0 && (u >> 16) >= 0 && (u >> 16) + count <= w) {
+        // Texels fall on pixels across the row: at most a blend of two rows, two pixels at a time.
+        const int vi = clampInt(v >> 16, -1, h - 1);
+        const uint32_t fv = (uint32_t(v) >> 8) & 0xFF;
+        const uint32_t* r0 = px + ptrdiff_t(vi) * ptrdiff_t(stride) + (u >> 16);
+        const uint32_t* r1 = r0 + stride;
+        if constexpr (std::is_same_v<TintOp, NoTintLanes> && std::is_same_v<BlendOp, CopyLanes>) {
+            if (fv == 0) {
+                std::copy(r0, r0 + count, dst);
+                return;
+            }
+        }
+        int i = 0;
+        for (; i + 2 <= count; i += 2) {
+            const Lanes s = fv ? lerpLanes(widen2(r0 + i), widen2(r1 + i), fv) : widen2(r0 + i);
+            narrow2(dst + i, blend(widen2(dst + i), tint(s)));
+        }
+        if (i < count) {
+            const Lanes s = fv ? lerpLanes(widen1(r0[i]), widen1(r1[i]), fv) : widen1(r0[i]);
+            dst[i] = narrow1(blend(widen1(dst[i]), tint(s)));
+        }
+        return;
+    }
+    // The coordinates change linearly: the ends tell whether every texel read lies in the bordered picture.
+    const int64_t uEnd = int64_t(u) + int64_t(count - 1) * du, vEnd = int64_t(v) + int64_t(count - 1) * dv;
+    const bool inside = (std::min<int64_t>(u, uEnd) >> 16) >= -1 && (std::max<int64_t>(u, uEnd) >> 16) <= w - 1 &&
+                        (std::min<int64_t>(v, vEnd) >> 16) >= -1 && (std::max<int64_t>(v, vEnd) >> 16) <= h - 1;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const int ui = inside ? u >> 16 : clampInt(u >> 16, -1, w - 1);
+        const int vi = inside ? v >> 16 : clampInt(v >> 16, -1, h - 1);
+        const uint32_t* r0 = px + ptrdiff_t(vi) * ptrdiff_t(stride);
+        const Lanes s = bilinearLanes(r0, r0 + stride, ui, (uint32_t(u) >> 8) & 0xFF, (uint32_t(v) >> 8) & 0xFF);
+        dst[i] = narrow1(blend(widen1(dst[i]), tint(s)));
+    }
+}
+
+// The row with the operations of the tint and blend given, on lanes.
+template <class BlendOp>
+void spanOf(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+            const uint32_t tint[4], bool tinted, BlendOp blend) {
+    if (tinted) {
+        const TintLanes lanes{_mm_set_epi16(short(tint[0]), short(tint[1]), short(tint[2]), short(tint[3]),
+                                            short(tint[0]), short(tint[1]), short(tint[2]), short(tint[3]))};
+        spanLanes(dst, count, t, u, v, du, dv, lanes, blend);
+    } else {
+        spanLanes(dst, count, t, u, v, du, dv, NoTintLanes{}, blend);
+    }
+}
+void spanRow(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+             const uint32_t tint[4], bool tinted, BlendMode blend, bool copy) {
+    if (blend == BlendMode::Additive)
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, AddLanes{});
+    else if (copy)
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, CopyLanes{});
+    else
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, OverLanes{});
+}
+#else
+// a + (b - a) * f / 256 on all four channels at once, f in 0..255.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 256 - f;
+    const uint32_t rb = (((a & kRedBlue) * g + (b & kRedBlue) * f) >> 8) & kRedBlue;
+    const uint32_t ag = ((((a >> 8) & kRedBlue) * g + ((b >> 8) & kRedBlue) * f) >> 8) & kRedBlue;
+    return rb | (ag << 8);
+}
+
+// The texel at (ui + fu/256, row0 + fv/256), rows r0 and r1 = r0 + stride.
+inline uint32_t bilinear(const uint32_t* r0, const uint32_t* r1, int ui, uint32_t fu, uint32_t fv) {
+    return lerp(lerp(r0[ui], r0[ui + 1], fu), lerp(r1[ui], r1[ui + 1], fu), fv);
+}
+
+// One row of the quad: `count` pixels of `dst`, texel coordinates from
+// (u, v) in steps of (du, dv), 16.16 fixed point. Pictures carry a border
+// of repeated edge texels, so texel -1 and texel w (or h) can be read.
 template <class TintOp, class BlendOp>
 void span(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
           TintOp tint, BlendOp blend) {
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    const size_t stride = size_t(t.stride());
     const uint32_t* px = t.pixels();
     if (du == 65536 && dv == 0 && (u & 0xFFFF) == 0 && (u >> 16) >= 0 && (u >> 16) + count <= w) {
         // Texels fall on pixels across the row: at most a blend of two rows.
-        const int vi = v >> 16;
+        const int vi = clampInt(v >> 16, -1, h - 1);
         const uint32_t fv = (uint32_t(v) >> 8) & 0xFF;
-        const uint32_t* r0 = px + size_t(clampInt(vi, 0, h - 1)) * size_t(w) + (u >> 16);
-        const uint32_t* r1 = px + size_t(clampInt(vi + 1, 0, h - 1)) * size_t(w) + (u >> 16);
+        const uint32_t* r0 = px + ptrdiff_t(vi) * ptrdiff_t(stride) + (u >> 16);
+        const uint32_t* r1 = r0 + stride;
         if (fv == 0) {
-            for (int i = 0; i < count; ++i) dst[i] = blend(dst[i], tint(r0[i]));
+            if constexpr (std::is_same_v<TintOp, NoTint> && std::is_same_v<BlendOp, Copy>) {
+                std::copy(r0, r0 + count, dst);
+            } else {
+                for (int i = 0; i < count; ++i) dst[i] = blend(dst[i], tint(r0[i]));
+            }
         } else {
             for (int i = 0; i < count; ++i) dst[i] = blend(dst[i], tint(lerp(r0[i], r1[i], fv)));
         }
         return;
     }
+    // The coordinates change linearly: the ends tell whether every texel read lies in the bordered picture.
+    const int64_t uEnd = int64_t(u) + int64_t(count - 1) * du, vEnd = int64_t(v) + int64_t(count - 1) * dv;
+    const bool inside = (std::min<int64_t>(u, uEnd) >> 16) >= -1 && (std::max<int64_t>(u, uEnd) >> 16) <= w - 1 &&
+                        (std::min<int64_t>(v, vEnd) >> 16) >= -1 && (std::max<int64_t>(v, vEnd) >> 16) <= h - 1;
+    if (inside) {
+        for (int i = 0; i < count; ++i, u += du, v += dv) {
+            const uint32_t* r0 = px + ptrdiff_t(v >> 16) * ptrdiff_t(stride);
+            const uint32_t s = bilinear(r0, r0 + stride, u >> 16, (uint32_t(u) >> 8) & 0xFF, (uint32_t(v) >> 8) & 0xFF);
+            dst[i] = blend(dst[i], tint(s));
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const int ui = u >> 16, vi = v >> 16;
-        const int u0 = clampInt(ui, 0, w - 1), u1 = clampInt(ui + 1, 0, w - 1);
-        const uint32_t* r0 = px + size_t(clampInt(vi, 0, h - 1)) * size_t(w);
-        const uint32_t* r1 = px + size_t(clampInt(vi + 1, 0, h - 1)) * size_t(w);
-        const uint32_t fu = (uint32_t(u) >> 8) & 0xFF, fv = (uint32_t(v) >> 8) & 0xFF;
-        const uint32_t s = lerp(lerp(r0[u0], r0[u1], fu), lerp(r1[u0], r1[u1], fu), fv);
+        const uint32_t* r0 = px + ptrdiff_t(clampInt(v >> 16, -1, h - 1)) * ptrdiff_t(stride);
+        const uint32_t s = bilinear(r0, r0 + stride, clampInt(u >> 16, -1, w - 1), (uint32_t(u) >> 8) & 0xFF,
+                                    (uint32_t(v) >> 8) & 0xFF);
         dst[i] = blend(dst[i], tint(s));
     }
 }
+
+
+template <class BlendOp>
+void spanOf(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+            const uint32_t tint[4], bool tinted, BlendOp blend) {
+    if (tinted)
+        span(dst, count, t, u, v, du, dv, Tint{tint[0], tint[1], tint[2], tint[3]}, blend);
+    else
+        span(dst, count, t, u, v, du, dv, NoTint{}, blend);
+}
+void spanRow(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+             const uint32_t tint[4], bool tinted, BlendMode blend, bool copy) {
+    if (blend == BlendMode::Additive)
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, Add{});
+    else if (copy)
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, Copy{});
+    else
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, Over{});
+}
+#endif
 
 template <class BlendOp>
 void fillSpan(uint32_t* dst, int count, uint32_t colour, BlendOp blend) {
@@ -174,9 +325,20 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 // --- PixelTexture -------------------------------------------------------------------
 
 PixelTexture::PixelTexture(int width, int height, std::vector<uint32_t> pixels)
-    : w_(width), h_(height), pixels_(std::move(pixels)), serial_(g_nextSerial.fetch_add(1)) {
-    pixels_.resize(size_t(std::max(0, w_)) * size_t(std::max(0, h_)));
-    opaque_ = std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return (p >> 24) == 255; });
+    : w_(std::max(0, width)), h_(std::max(0, height)), serial_(g_nextSerial.fetch_add(1)) {
+    pixels.resize(size_t(w_) * size_t(h_));
+    opaque_ = std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 255; });
+    // A border of one texel all round repeats the edge, as a clamped texture would.
+    const size_t stride = size_t(w_) + 2;
+    bordered_.assign(stride * (size_t(h_) + 2), 0);
+    if (w_ == 0 || h_ == 0) return;
+    for (int y = -1; y <= h_; ++y) {
+        const uint32_t* from = &pixels[size_t(clampInt(y, 0, h_ - 1)) * size_t(w_)];
+        uint32_t* to = &bordered_[size_t(y + 1) * stride];
+        to[0] = from[0];
+        std::copy(from, from + w_, to + 1);
+        to[size_t(w_) + 1] = from[w_ - 1];
+    }
 }
 
 // --- drawing one quad -----------------------------------------------------------------
@@ -186,40 +348,69 @@ bool CompositeQuad::operator==(const CompositeQuad& o) const {
            std::equal(y, y + 3, o.y) && std::equal(u, u + 3, o.u) && std::equal(v, v + 3, o.v);
 }
 
-void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip) {
+QuadRaster::QuadRaster(const CompositeQuad& q) : quad_(q) {
     const double ax = q.x[1] - q.x[0], ay = q.y[1] - q.y[0];  // across: u from the first corner
     const double bx = q.x[2] - q.x[0], by = q.y[2] - q.y[0];  // down
     const double det = ax * by - ay * bx;
-    if (!(std::fabs(det) > 1e-9) || clip.w <= 0 || clip.h <= 0) return;
-    if ((q.color >> 24) == 0) return;
-    // Position in the quad (s across, t down) of a point, and its steps.
-    const double dsdx = by / det, dsdy = -bx / det, dtdx = -ay / det, dtdy = ax / det;
+    if (!(std::fabs(det) > 1e-9) || (q.color >> 24) == 0) return;
+    drawable_ = true;
+    // Position in the quad (s across, t down) of a pixel centre, as
+    // s = s0 + dsdx * x + dsdy * y in frame coordinates.
+    dsdx_ = by / det, dsdy_ = -bx / det, dtdx_ = -ay / det, dtdy_ = ax / det;
+    s0_ = -(dsdx_ * q.x[0] + dsdy_ * q.y[0]);
+    t0_ = -(dtdx_ * q.x[0] + dtdy_ * q.y[0]);
+    invS_ = std::fabs(dsdx_) < 1e-12 ? 0.0 : 1.0 / dsdx_;
+    invT_ = std::fabs(dtdx_) < 1e-12 ? 0.0 : 1.0 / dtdx_;
 
     const PixelTexture* t = q.texture;
     const double tw = t ? t->getPixelsWide() : 1, th = t ? t->getPixelsHigh() : 1;
     const double du1 = q.u[1] - q.u[0], du2 = q.u[2] - q.u[0];
     const double dv1 = q.v[1] - q.v[0], dv2 = q.v[2] - q.v[0];
-    const double dUdx = (dsdx * du1 + dtdx * du2) * tw, dUdy = (dsdy * du1 + dtdy * du2) * tw;
-    const double dVdx = (dsdx * dv1 + dtdx * dv2) * th, dVdy = (dsdy * dv1 + dtdy * dv2) * th;
-    const int32_t stepU = fixed(dUdx), stepV = fixed(dVdx);
+    dUdx_ = (dsdx_ * du1 + dtdx_ * du2) * tw, dUdy_ = (dsdy_ * du1 + dtdy_ * du2) * tw;
+    dVdx_ = (dsdx_ * dv1 + dtdx_ * dv2) * th, dVdy_ = (dsdy_ * dv1 + dtdy_ * dv2) * th;
+    // Texel coordinates (texel centres at whole numbers) at the frame origin.
+    U0_ = q.u[0] * tw - 0.5 - dUdx_ * q.x[0] - dUdy_ * q.y[0];
+    V0_ = q.v[0] * th - 0.5 - dVdx_ * q.x[0] - dVdy_ * q.y[0];
+    stepU_ = fixed(dUdx_), stepV_ = fixed(dVdx_);
 
     const uint32_t a = q.color >> 24;
-    const Tint tint{a, mul8((q.color >> 16) & 0xFF, a), mul8((q.color >> 8) & 0xFF, a), mul8(q.color & 0xFF, a)};
-    const bool tinted = q.color != 0xFFFFFFFFu;
-    const bool copy = q.blend == BlendMode::Alpha && a == 255 && (t ? t->isOpaque() : true);
-    const uint32_t solid = premultiplied(q.color);
+    tint_[0] = a;
+    tint_[1] = mul8((q.color >> 16) & 0xFF, a);
+    tint_[2] = mul8((q.color >> 8) & 0xFF, a);
+    tint_[3] = mul8(q.color & 0xFF, a);
+    tinted_ = q.color != 0xFFFFFFFFu;
+    copy_ = q.blend == BlendMode::Alpha && a == 255 && (t ? t->isOpaque() : true);
+    solid_ = premultiplied(q.color);
+}
 
+void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
+    if (!drawable_ || clip.w <= 0 || clip.h <= 0) return;
+    const CompositeQuad& q = quad_;
+    const PixelTexture* t = q.texture;
+    const double wide = double(frame.width) * 4.0;
     for (int y = clip.y; y < clip.y + clip.h; ++y) {
-        const double yc = y + 0.5 - q.y[0];
-        double sLo, sHi, tLo, tHi;
-        if (!slab(dsdy * yc - dsdx * q.x[0], dsdx, &sLo, &sHi)) continue;
-        if (!slab(dtdy * yc - dtdx * q.x[0], dtdx, &tLo, &tHi)) continue;
+        const double yc = y + 0.5;
+        // The pixel centres where s and t lie in [0, 1).
+        double lo = -wide, hi = wide;
+        const double s = s0_ + dsdy_ * yc, tt = t0_ + dtdy_ * yc;
+        if (invS_ == 0.0) {
+            if (s < 0.0 || s >= 1.0) continue;
+        } else {
+            const double a = -s * invS_, b = (1.0 - s) * invS_;
+            lo = std::max(lo, std::min(a, b));
+            hi = std::min(hi, std::max(a, b));
+        }
+        if (invT_ == 0.0) {
+            if (tt < 0.0 || tt >= 1.0) continue;
+        } else {
+            const double a = -tt * invT_, b = (1.0 - tt) * invT_;
+            lo = std::max(lo, std::min(a, b));
+            hi = std::min(hi, std::max(a, b));
+        }
+        if (!(hi > lo)) continue;
         // The row's own first pixel, whatever the clip: a pixel's texel
         // coordinates are stepped from there, so that it comes out the same
         // in every rectangle that redraws it.
-        const double lo = std::max({sLo, tLo, double(frame.width) * -4.0});
-        const double hi = std::min({sHi, tHi, double(frame.width) * 4.0});
-        if (!(hi > lo)) continue;
         const int rowStart = int(std::ceil(lo - 0.5));
         const int x0 = std::max(clip.x, rowStart);
         const int x1 = std::min(clip.x + clip.w, int(std::ceil(hi - 0.5)));
@@ -228,30 +419,21 @@ void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& c
         const int n = x1 - x0;
         if (!t) {
             if (q.blend == BlendMode::Additive)
-                fillSpan(dst, n, solid, Add{});
-            else if (copy)
-                fillSpan(dst, n, solid, Copy{});
+                fillSpan(dst, n, solid_, Add{});
+            else if (copy_)
+                std::fill(dst, dst + n, solid_);
             else
-                fillSpan(dst, n, solid, Over{});
+                fillSpan(dst, n, solid_, Over{});
             continue;
         }
-        const double xc = rowStart + 0.5 - q.x[0];
-        const int32_t u = fixed(q.u[0] * tw - 0.5 + dUdx * xc + dUdy * yc) + (x0 - rowStart) * stepU;
-        const int32_t v = fixed(q.v[0] * th - 0.5 + dVdx * xc + dVdy * yc) + (x0 - rowStart) * stepV;
-        if (q.blend == BlendMode::Additive) {
-            span(dst, n, *t, u, v, stepU, stepV, tint, Add{});
-        } else if (copy) {
-            if (tinted)
-                span(dst, n, *t, u, v, stepU, stepV, tint, Copy{});
-            else
-                span(dst, n, *t, u, v, stepU, stepV, NoTint{}, Copy{});
-        } else if (tinted) {
-            span(dst, n, *t, u, v, stepU, stepV, tint, Over{});
-        } else {
-            span(dst, n, *t, u, v, stepU, stepV, NoTint{}, Over{});
-        }
+        const double xc = rowStart + 0.5;
+        const int32_t u = fixed(U0_ + dUdx_ * xc + dUdy_ * yc) + (x0 - rowStart) * stepU_;
+        const int32_t v = fixed(V0_ + dVdx_ * xc + dVdy_ * yc) + (x0 - rowStart) * stepV_;
+        spanRow(dst, n, *t, u, v, stepU_, stepV_, tint_, tinted_, q.blend, copy_);
     }
 }
+
+void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip) { QuadRaster(q).draw(frame, clip); }
 
 // --- PixelCompositor ------------------------------------------------------------------
 
@@ -416,15 +598,30 @@ const std::vector<PixelRect>& PixelCompositor::compose() {
     }
     bounds_.resize(current_.size());
     covers_.resize(current_.size());
+    rasters_.clear();
+    rasters_.reserve(current_.size());
     for (size_t i = 0; i < current_.size(); ++i) {
         bounds_[i] = boundsOf(current_[i], frame_.width, frame_.height);
         covers_[i] = opaqueCover(current_[i]);
+        rasters_.emplace_back(current_[i]);
     }
+    int bandY = -1, bandH = -1;
     for (const PixelRect& r : damage_) {
+        if (r.y != bandY || r.h != bandH) {
+            // The rectangles of one band share their rows: the quads that
+            // reach those rows are found once for all of them.
+            bandY = r.y;
+            bandH = r.h;
+            inBand_.clear();
+            for (size_t i = 0; i < current_.size(); ++i) {
+                const PixelRect& b = bounds_[i];
+                if (b.y < r.y + r.h && r.y < b.y + b.h) inBand_.push_back(i);
+            }
+        }
         // Whatever lies under the last picture that hides the whole
         // rectangle (the background, mostly) is not drawn.
-        size_t first = current_.size();
-        while (first > 0 && !(intersect(covers_[first - 1], r) == r)) --first;
+        size_t first = inBand_.size();
+        while (first > 0 && !(intersect(covers_[inBand_[first - 1]], r) == r)) --first;
         if (first > 0) {
             --first;
         } else {
@@ -433,9 +630,10 @@ const std::vector<PixelRect>& PixelCompositor::compose() {
                 std::fill(row, row + r.w, clear_);
             }
         }
-        for (size_t i = first; i < current_.size(); ++i) {
+        for (size_t k = first; k < inBand_.size(); ++k) {
+            const size_t i = inBand_[k];
             const PixelRect clip = intersect(r, bounds_[i]);
-            if (clip.area() > 0) compositeQuad(frame_, current_[i], clip);
+            if (clip.area() > 0) rasters_[i].draw(frame_, clip);
         }
     }
     whole_ = false;

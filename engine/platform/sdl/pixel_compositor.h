@@ -32,7 +32,10 @@ public:
     PixelTexture(int width, int height, std::vector<uint32_t> pixels);
     int getPixelsWide() const override { return w_; }
     int getPixelsHigh() const override { return h_; }
-    const uint32_t* pixels() const { return pixels_.data(); }
+    // The first pixel; rows are stride() apart, and a border of repeated
+    // edge texels lies around them (texels -1 and w, rows -1 and h).
+    const uint32_t* pixels() const { return bordered_.data() + stride() + 1; }
+    int stride() const { return w_ + 2; }
     // Every pixel has alpha 255.
     bool isOpaque() const { return opaque_; }
     // Unique for the life of the process: a new picture made where an old
@@ -41,7 +44,7 @@ public:
 
 private:
     int w_, h_;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> bordered_;
     bool opaque_;
     uint64_t serial_;
 };
@@ -70,6 +73,25 @@ struct CompositeQuad {
     uint32_t color = 0xFFFFFFFF;  // 0xAARRGGBB, not premultiplied
     BlendMode blend = BlendMode::Alpha;
     bool operator==(const CompositeQuad& o) const;
+};
+
+// A quad made ready to draw: what its rows need, worked out once.
+class QuadRaster {
+public:
+    explicit QuadRaster(const CompositeQuad& q);
+    // Draws the quad into `frame`, only inside `clip` (which must lie in
+    // the frame). A pixel comes out the same whatever the clip.
+    void draw(PixelFrame& frame, const PixelRect& clip) const;
+
+private:
+    CompositeQuad quad_;
+    bool drawable_ = false;
+    double s0_ = 0, dsdx_ = 0, dsdy_ = 0, t0_ = 0, dtdx_ = 0, dtdy_ = 0, invS_ = 0, invT_ = 0;
+    double U0_ = 0, dUdx_ = 0, dUdy_ = 0, V0_ = 0, dVdx_ = 0, dVdy_ = 0;
+    int32_t stepU_ = 0, stepV_ = 0;
+    uint32_t tint_[4] = {};
+    bool tinted_ = false, copy_ = false;
+    uint32_t solid_ = 0;
 };
 
 // Draws `q` into `frame`, only inside `clip` (which must lie in the frame).
@@ -116,6 +138,8 @@ private:
     std::vector<PixelRect> damage_;
     std::vector<Group> previousGroups_, groups_;
     std::vector<PixelRect> bounds_, covers_;
+    std::vector<QuadRaster> rasters_;
+    std::vector<size_t> inBand_;
 };
 
 }  // namespace engine
