@@ -166,7 +166,38 @@ void spanLanes(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32
     const int64_t uEnd = int64_t(u) + int64_t(count - 1) * du, vEnd = int64_t(v) + int64_t(count - 1) * dv;
     const bool inside = (std::min<int64_t>(u, uEnd) >> 16) >= -1 && (std::max<int64_t>(u, uEnd) >> 16) <= w - 1 &&
                         (std::min<int64_t>(v, vEnd) >> 16) >= -1 && (std::max<int64_t>(v, vEnd) >> 16) <= h - 1;
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
+    int i = 0;
+    if (dv == 0) {
+        // One pair of rows for the whole span (an upright or only widened
+        // picture): two pixels at a time, their texels side by side.
+        const uint32_t fv = (uint32_t(v) >> 8) & 0xFF;
+        const uint32_t* r0 = px + ptrdiff_t(clampInt(v >> 16, -1, h - 1)) * ptrdiff_t(stride);
+        const uint32_t* r1 = r0 + stride;
+        const Lanes keepV = _mm_set1_epi16(short(256 - fv)), takeV = _mm_set1_epi16(short(fv));
+        const Lanes zero = _mm_setzero_si128();
+        for (; i + 2 <= count; i += 2, u += 2 * du) {
+            const int32_t u2 = u + du;
+            const int ua = inside ? u >> 16 : clampInt(u >> 16, -1, w - 1);
+            const int ub = inside ? u2 >> 16 : clampInt(u2 >> 16, -1, w - 1);
+            const Lanes top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + ua)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + ub)));
+            const Lanes bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + ua)),
+                                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + ub)));
+            auto down = [&](Lanes upper, Lanes lower) {
+                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, keepV), _mm_mullo_epi16(lower, takeV)), 8);
+            };
+            const Lanes first = down(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero));   // a's two texels
+            const Lanes second = down(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero));  // b's two
+            const short fa = short((uint32_t(u) >> 8) & 0xFF), fb = short((uint32_t(u2) >> 8) & 0xFF);
+            const Lanes take = _mm_set_epi16(fb, fb, fb, fb, fa, fa, fa, fa);
+            const Lanes keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
+            const Lanes s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(first, second), keep),
+                                                         _mm_mullo_epi16(_mm_unpackhi_epi64(first, second), take)),
+                                           8);
+            narrow2(dst + i, blend(widen2(dst + i), tint(s)));
+        }
+    }
+    for (; i < count; ++i, u += du, v += dv) {
         const int ui = inside ? u >> 16 : clampInt(u >> 16, -1, w - 1);
         const int vi = inside ? v >> 16 : clampInt(v >> 16, -1, h - 1);
         const uint32_t* r0 = px + ptrdiff_t(vi) * ptrdiff_t(stride);
@@ -328,6 +359,19 @@ PixelTexture::PixelTexture(int width, int height, std::vector<uint32_t> pixels)
     : w_(std::max(0, width)), h_(std::max(0, height)), serial_(g_nextSerial.fetch_add(1)) {
     pixels.resize(size_t(w_) * size_t(h_));
     opaque_ = std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 255; });
+    // The texels that show, with one clear texel round them (what bilinear
+    // sampling at their edge reads).
+    int x0 = w_, y0 = h_, x1 = -1, y1 = -1;
+    for (int y = 0; y < h_; ++y) {
+        for (int x = 0; x < w_; ++x) {
+            if ((pixels[size_t(y) * size_t(w_) + size_t(x)] >> 24) == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    if (x1 >= 0) {
+        x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1), x1 = std::min(w_ - 1, x1 + 1), y1 = std::min(h_ - 1, y1 + 1);
+        content_ = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    }
     // A border of one texel all round repeats the edge, as a clamped texture would.
     const size_t stride = size_t(w_) + 2;
     bordered_.assign(stride * (size_t(h_) + 2), 0);
@@ -453,6 +497,34 @@ void PixelCompositor::beginFrame(int width, int height, uint32_t clear) {
     groups_.clear();
 }
 
+bool PixelCompositor::cropToContent(CompositeQuad& q) {
+    const PixelTexture& t = *q.texture;
+    const PixelRect& c = t.content();
+    if (c.area() == 0) return false;  // nothing in the picture shows
+    // Only where u runs along the top edge and v down the side, as the
+    // engine's quads have them.
+    if (q.u[2] != q.u[0] || q.v[1] != q.v[0] || q.u[1] == q.u[0] || q.v[2] == q.v[0]) return true;
+    if (c.x == 0 && c.y == 0 && c.w == t.getPixelsWide() && c.h == t.getPixelsHigh()) return true;
+    // The content's edges as positions along the quad (0..1 across and down).
+    const float w = float(t.getPixelsWide()), h = float(t.getPixelsHigh());
+    float s0 = (float(c.x) / w - q.u[0]) / (q.u[1] - q.u[0]);
+    float s1 = (float(c.x + c.w) / w - q.u[0]) / (q.u[1] - q.u[0]);
+    float t0 = (float(c.y) / h - q.v[0]) / (q.v[2] - q.v[0]);
+    float t1 = (float(c.y + c.h) / h - q.v[0]) / (q.v[2] - q.v[0]);
+    if (s0 > s1) std::swap(s0, s1);
+    if (t0 > t1) std::swap(t0, t1);
+    s0 = std::max(s0, 0.f), s1 = std::min(s1, 1.f), t0 = std::max(t0, 0.f), t1 = std::min(t1, 1.f);
+    if (!(s1 > s0) || !(t1 > t0)) return false;
+    const float ax = q.x[1] - q.x[0], ay = q.y[1] - q.y[0], bx = q.x[2] - q.x[0], by = q.y[2] - q.y[0];
+    const float ox = q.x[0], oy = q.y[0], u0 = q.u[0], du = q.u[1] - q.u[0], v0 = q.v[0], dv = q.v[2] - q.v[0];
+    q.x[0] = ox + ax * s0 + bx * t0, q.y[0] = oy + ay * s0 + by * t0;
+    q.x[1] = ox + ax * s1 + bx * t0, q.y[1] = oy + ay * s1 + by * t0;
+    q.x[2] = ox + ax * s0 + bx * t1, q.y[2] = oy + ay * s0 + by * t1;
+    q.u[0] = q.u[2] = u0 + du * s0, q.u[1] = u0 + du * s1;
+    q.v[0] = q.v[1] = v0 + dv * t0, q.v[2] = v0 + dv * t1;
+    return true;
+}
+
 void PixelCompositor::beginGroup(const PixelTexture* texture, BlendMode blend) {
     groups_.push_back(Group{current_.size(), 0, texture ? texture->serial() : 0, blend});
 }
@@ -466,6 +538,7 @@ void PixelCompositor::addQuad(CompositeQuad q) {
         q.y[i] = std::round(q.y[i] * 4.f) / 4.f;
     }
     q.serial = q.texture ? q.texture->serial() : 0;
+    if (q.texture && !cropToContent(q)) return;
     current_.push_back(q);
     ++groups_.back().count;
 }

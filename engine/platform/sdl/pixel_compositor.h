@@ -9,7 +9,8 @@
 // own. Only the damaged rectangles are cleared and drawn again (every quad
 // that touches them, in order), so pixels outside them are exactly what a
 // full redraw would give. Corners are snapped to a quarter pixel, so that a
-// slow animation changes the picture only when it has moved enough to show.
+// slow animation changes the picture only when it has moved enough to show,
+// and each quad is cut down to the part of its picture that is not clear.
 //
 // Pixels are 0xAARRGGBB words with premultiplied alpha. Sampling is bilinear
 // with the edge texels repeated (as a clamped texture on a graphics card);
@@ -25,6 +26,12 @@
 
 namespace engine {
 
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    long area() const { return long(w) * long(h); }
+    bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
 // A picture for the compositor: premultiplied 0xAARRGGBB, rows from the top.
 class PixelTexture : public Texture {
 public:
@@ -38,6 +45,9 @@ public:
     int stride() const { return w_ + 2; }
     // Every pixel has alpha 255.
     bool isOpaque() const { return opaque_; }
+    // The texels with any alpha and a clear texel round them; empty when
+    // the whole picture is clear.
+    const PixelRect& content() const { return content_; }
     // Unique for the life of the process: a new picture made where an old
     // one was freed still counts as a change.
     uint64_t serial() const { return serial_; }
@@ -46,13 +56,8 @@ private:
     int w_, h_;
     std::vector<uint32_t> bordered_;
     bool opaque_;
+    PixelRect content_;
     uint64_t serial_;
-};
-
-struct PixelRect {
-    int x = 0, y = 0, w = 0, h = 0;
-    long area() const { return long(w) * long(h); }
-    bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
 // The frame the compositor keeps between frames.
@@ -124,6 +129,9 @@ private:
         uint64_t key;  // the picture's serial
         BlendMode blend;
     };
+    // Shrinks the quad to the part of its picture that shows; false when
+    // nothing shows.
+    static bool cropToContent(CompositeQuad& q);
     void damage(const CompositeQuad& q);
     void damageGroup(const std::vector<CompositeQuad>& quads, const Group& g);
     void compareGroups(const Group& before, const Group& now);

@@ -118,7 +118,9 @@ protected:
     // Compares the last frame with reference/<name>.png: at most 0.5 % of
     // the pixels may differ by more than 40 in a channel (edges rasterised a
     // little differently). NZ_UPDATE_REFERENCES=1 writes the reference.
-    void expectMatchesReference(const std::string& name) {
+    // With `slack` 1 a pixel may match any of its neighbours in the
+    // reference instead (another rasteriser, edges a fraction of a pixel off).
+    void expectMatchesReference(const std::string& name, int slack = 0) {
         const Frame f = grab();
         const std::string ref = referenceDir() + "/" + name + ".png";
         SDL_Surface* actual = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(f.rgba.data()), f.w, f.h, 32,
@@ -137,15 +139,22 @@ protected:
         SDL_FreeSurface(loaded);
         ASSERT_EQ(expected->w, f.w);
         ASSERT_EQ(expected->h, f.h);
+        auto differs = [&](const uint8_t* a, int x, int y) {
+            const uint8_t* e = static_cast<const uint8_t*>(expected->pixels) + y * expected->pitch + x * 4;
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[c]) - int(e[c])));
+            return worst > 40;
+        };
         long off = 0;
         for (int y = 0; y < f.h; ++y) {
-            const auto* row = static_cast<const uint8_t*>(expected->pixels) + y * expected->pitch;
             for (int x = 0; x < f.w; ++x) {
-                const uint8_t* a = f.at(x, y);
-                const uint8_t* e = row + x * 4;
-                int worst = 0;
-                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[c]) - int(e[c])));
-                if (worst > 40) ++off;
+                bool matched = false;
+                for (int dy = -slack; dy <= slack && !matched; ++dy)
+                    for (int dx = -slack; dx <= slack && !matched; ++dx) {
+                        const int ex = x + dx, ey = y + dy;
+                        matched = ex >= 0 && ey >= 0 && ex < f.w && ey < f.h && !differs(f.at(x, y), ex, ey);
+                    }
+                if (!matched) ++off;
             }
         }
         SDL_FreeSurface(expected);

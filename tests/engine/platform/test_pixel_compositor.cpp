@@ -205,12 +205,38 @@ TEST(PixelCompositor, ACallThatGoesShiftsNoneOfTheCallsAfterIt) {
     EXPECT_EQ(c.frame().at(21, 21), 0xFF0000FFu);
 }
 
-TEST(PixelCompositor, SlowMovesBelowAQuarterPixelChangeNothing) {
+TEST(PixelCompositor, MovesOfLessThanAnEighthOfAPixelChangeNothing) {
+    // Corners snap to a quarter pixel: a slow animation redraws every few frames.
     auto dot = plain(4, 4, 0xFFFF0000);
     PixelCompositor c;
     composeFrame(c, {upright(dot.get(), 10, 10, 4, 4)});
     EXPECT_TRUE(composeFrame(c, {upright(dot.get(), 10.1f, 10, 4, 4)}).empty());
     EXPECT_FALSE(composeFrame(c, {upright(dot.get(), 10.2f, 10, 4, 4)}).empty());
+}
+
+TEST(PixelCompositor, PicturesAreCutToWhatShowsAndDrawnTheSame) {
+    // A dot in the middle of a clear 16 x 16 picture, stretched and turned:
+    // the damage is the dot's, and the pixels those of the whole quad.
+    std::vector<uint32_t> px(256, 0);
+    for (int y = 6; y < 9; ++y)
+        for (int x = 5; x < 10; ++x) px[size_t(y) * 16 + size_t(x)] = 0xFF40C020;
+    auto dot = picture(16, 16, px);
+    EXPECT_EQ(dot->content(), (PixelRect{4, 5, 7, 5}));
+    CompositeQuad q = upright(dot.get(), 7, 5, 48, 32);
+    q.x[1] = 50, q.y[1] = 12;  // a little turned
+    PixelCompositor c;
+    composeFrame(c, {});
+    const std::vector<PixelRect> damage = composeFrame(c, {q});
+    EXPECT_LT(areaOf(damage), 48 * 32 / 3);
+    PixelFrame whole = frameOf(64, 48, 0xFF000000 | kClear);
+    // The snapped corners, as the compositor has them.
+    for (int i = 0; i < 3; ++i) q.x[i] = std::round(q.x[i] * 4.f) / 4.f, q.y[i] = std::round(q.y[i] * 4.f) / 4.f;
+    engine::compositeQuad(whole, q, {0, 0, 64, 48});
+    // The cut quad's corners are worked out anew: a texel coordinate may round the other way.
+    int worst = 0;
+    for (size_t i = 0; i < whole.pixels.size(); ++i)
+        for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(channel(c.frame().pixels[i], shift) - channel(whole.pixels[i], shift)));
+    EXPECT_LE(worst, 2);
 }
 
 TEST(PixelCompositor, ANewSizeOrANewPictureAtAnOldAddressIsRedrawn) {

@@ -100,7 +100,8 @@ TEST_P(SoftwareReferenceTest, FrameMatchesStoredPicture) {
     c.build(runScene());
     frames(c.frames);
     ASSERT_NE(platform().softwareRenderer(), nullptr);
-    expectMatchesReference(c.name);
+    // Another rasteriser, corners snapped to a quarter pixel: sharp edges may sit a pixel over.
+    expectMatchesReference(c.name, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeKinds, SoftwareReferenceTest, kNodeKinds, caseName);
