@@ -534,17 +534,21 @@ void PixelCompositor::addQuad(CompositeQuad q) {
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(q.x[i]) || !std::isfinite(q.y[i]) || !std::isfinite(q.u[i]) || !std::isfinite(q.v[i]))
             return;
-        q.x[i] = std::round(q.x[i] * 4.f) / 4.f;
-        q.y[i] = std::round(q.y[i] * 4.f) / 4.f;
     }
     q.serial = q.texture ? q.texture->serial() : 0;
-    if (q.texture && !cropToContent(q)) return;
-    current_.push_back(q);
+    Entry e{q, q, q, true};
+    current_.push_back(e);
     ++groups_.back().count;
 }
 
-void PixelCompositor::damage(const CompositeQuad& q) {
-    const PixelRect r = boundsOf(q, frame_.width, frame_.height);
+void PixelCompositor::show(Entry& e) {
+    e.shown = e.drawn;
+    e.visible = !e.shown.texture || cropToContent(e.shown);
+}
+
+void PixelCompositor::damage(const Entry& e) {
+    if (!e.visible) return;
+    const PixelRect r = boundsOf(e.shown, frame_.width, frame_.height);
     if (r.area() > 0) damage_.push_back(r);
 }
 
@@ -598,21 +602,60 @@ void PixelCompositor::mergeDamage() {
     if (total * 5 > whole * 4) damage_.assign(1, PixelRect{0, 0, frame_.width, frame_.height});
 }
 
-void PixelCompositor::damageGroup(const std::vector<CompositeQuad>& quads, const Group& g) {
-    for (size_t k = 0; k < g.count; ++k) damage(quads[g.first + k]);
+void PixelCompositor::damageGroup(const std::vector<Entry>& entries, const Group& g) {
+    for (size_t k = 0; k < g.count; ++k) damage(entries[g.first + k]);
 }
 
+namespace {
+
+// Same picture, colour, blend and texture coordinates; corners less than
+// `slack` pixels apart.
+bool closeTo(const CompositeQuad& a, const CompositeQuad& b, float slack) {
+    if (a.serial != b.serial || a.color != b.color || a.blend != b.blend || !std::equal(a.u, a.u + 3, b.u) ||
+        !std::equal(a.v, a.v + 3, b.v))
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(a.x[i] - b.x[i]) >= slack || std::fabs(a.y[i] - b.y[i]) >= slack) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void PixelCompositor::compareGroups(const Group& before, const Group& now) {
+    // A quad that creeps (an animal squashing by two per cent over a
+    // second) is drawn again only once it has moved a good part of a pixel
+    // from where it was drawn, and where it comes to rest exactly.
+    constexpr float kCreep = 0.4f;
     const size_t common = std::min(before.count, now.count);
     for (size_t k = 0; k < common; ++k) {
-        const CompositeQuad& a = previous_[before.first + k];
-        const CompositeQuad& b = current_[now.first + k];
-        if (a == b) continue;
-        damage(a);
-        damage(b);
+        const Entry& a = previous_[before.first + k];
+        Entry& b = current_[now.first + k];
+        if (b.given == a.drawn) {
+            b.drawn = a.drawn;
+        } else if (!(b.given == a.given) && closeTo(b.given, a.drawn, kCreep)) {
+            b.drawn = a.drawn;
+        } else {
+            show(b);
+            damage(a);
+            damage(b);
+            continue;
+        }
+        b.shown = a.shown;
+        b.visible = a.visible;
     }
     for (size_t k = common; k < before.count; ++k) damage(previous_[before.first + k]);
-    for (size_t k = common; k < now.count; ++k) damage(current_[now.first + k]);
+    for (size_t k = common; k < now.count; ++k) {
+        show(current_[now.first + k]);
+        damage(current_[now.first + k]);
+    }
+}
+
+void PixelCompositor::showAndDamage(const Group& g) {
+    for (size_t k = 0; k < g.count; ++k) {
+        show(current_[g.first + k]);
+        damage(current_[g.first + k]);
+    }
 }
 
 void PixelCompositor::diffGroups() {
@@ -644,17 +687,17 @@ void PixelCompositor::diffGroups() {
             for (size_t k = 0; k <= gone; ++k) damageGroup(previous_, previousGroups_[i + k]);
             i += gone + 1;
         } else if (came < kLookAhead) {
-            for (size_t k = 0; k <= came; ++k) damageGroup(current_, groups_[j + k]);
+            for (size_t k = 0; k <= came; ++k) showAndDamage(groups_[j + k]);
             j += came + 1;
         } else {
             damageGroup(previous_, a);
-            damageGroup(current_, b);
+            showAndDamage(b);
             ++i;
             ++j;
         }
     }
     for (; i < np; ++i) damageGroup(previous_, previousGroups_[i]);
-    for (; j < nc; ++j) damageGroup(current_, groups_[j]);
+    for (; j < nc; ++j) showAndDamage(groups_[j]);
 }
 
 const std::vector<PixelRect>& PixelCompositor::compose() {
@@ -664,6 +707,7 @@ const std::vector<PixelRect>& PixelCompositor::compose() {
         return damage_;
     }
     if (whole_) {
+        for (Entry& e : current_) show(e);
         damage_.push_back({0, 0, frame_.width, frame_.height});
     } else {
         diffGroups();
@@ -674,9 +718,10 @@ const std::vector<PixelRect>& PixelCompositor::compose() {
     rasters_.clear();
     rasters_.reserve(current_.size());
     for (size_t i = 0; i < current_.size(); ++i) {
-        bounds_[i] = boundsOf(current_[i], frame_.width, frame_.height);
-        covers_[i] = opaqueCover(current_[i]);
-        rasters_.emplace_back(current_[i]);
+        const Entry& e = current_[i];
+        bounds_[i] = e.visible ? boundsOf(e.shown, frame_.width, frame_.height) : PixelRect{};
+        covers_[i] = e.visible ? opaqueCover(e.shown) : PixelRect{};
+        rasters_.emplace_back(e.shown);
     }
     int bandY = -1, bandH = -1;
     for (const PixelRect& r : damage_) {
@@ -719,6 +764,13 @@ void PixelCompositor::finishFrame() {
     current_.clear();
     previousGroups_.swap(groups_);
     groups_.clear();
+}
+
+std::vector<CompositeQuad> PixelCompositor::drawnQuads() const {
+    std::vector<CompositeQuad> out;
+    out.reserve(previous_.size());
+    for (const Entry& e : previous_) out.push_back(e.drawn);
+    return out;
 }
 
 long PixelCompositor::damagedPixels() const {

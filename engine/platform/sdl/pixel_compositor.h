@@ -8,9 +8,9 @@
 // the pixels it covers now; a quad or a call that came or went damages its
 // own. Only the damaged rectangles are cleared and drawn again (every quad
 // that touches them, in order), so pixels outside them are exactly what a
-// full redraw would give. Corners are snapped to a quarter pixel, so that a
-// slow animation changes the picture only when it has moved enough to show,
-// and each quad is cut down to the part of its picture that is not clear.
+// full redraw would give. A quad that creeps is drawn again only once it has
+// moved a good part of a pixel (and where it comes to rest), and each quad
+// is cut down to the part of its picture that is not clear.
 //
 // Pixels are 0xAARRGGBB words with premultiplied alpha. Sampling is bilinear
 // with the edge texels repeated (as a clamped texture on a graphics card);
@@ -110,7 +110,7 @@ public:
     // Starts the quads of one draw call (one node), which are compared with
     // the last frame's call of the same picture and blend mode.
     void beginGroup(const PixelTexture* texture, BlendMode blend);
-    // Corners are snapped here. Without a group, one is begun.
+    // Without a group, one is begun. A quad with a corner not a number is dropped.
     void addQuad(CompositeQuad q);
     // Redraws the damaged part of the kept frame and returns the damaged
     // rectangles (empty when nothing changed).
@@ -121,6 +121,9 @@ public:
     const PixelFrame& frame() const { return frame_; }
     // Quads of the last composed frame.
     int quadCount() const { return int(previous_.size()); }
+    // The last composed frame's quads where they were drawn: a quad that
+    // creeps stays where it was until it has moved far enough to show.
+    std::vector<CompositeQuad> drawnQuads() const;
     long damagedPixels() const;
 
 private:
@@ -132,8 +135,16 @@ private:
     // Shrinks the quad to the part of its picture that shows; false when
     // nothing shows.
     static bool cropToContent(CompositeQuad& q);
-    void damage(const CompositeQuad& q);
-    void damageGroup(const std::vector<CompositeQuad>& quads, const Group& g);
+    struct Entry {
+        CompositeQuad given;  // as the renderer handed it over
+        CompositeQuad drawn;  // where it is drawn (the last frame's while it creeps)
+        CompositeQuad shown;  // drawn, cut to what shows
+        bool visible;         // anything of the picture shows
+    };
+    static void show(Entry& e);
+    void damage(const Entry& e);
+    void damageGroup(const std::vector<Entry>& entries, const Group& g);
+    void showAndDamage(const Group& g);
     void compareGroups(const Group& before, const Group& now);
     void diffGroups();
     void mergeDamage();
@@ -142,7 +153,7 @@ private:
     PixelFrame frame_;
     uint32_t clear_ = 0;
     bool whole_ = true;
-    std::vector<CompositeQuad> previous_, current_;
+    std::vector<Entry> previous_, current_;
     std::vector<PixelRect> damage_;
     std::vector<Group> previousGroups_, groups_;
     std::vector<PixelRect> bounds_, covers_;

@@ -205,13 +205,21 @@ TEST(PixelCompositor, ACallThatGoesShiftsNoneOfTheCallsAfterIt) {
     EXPECT_EQ(c.frame().at(21, 21), 0xFF0000FFu);
 }
 
-TEST(PixelCompositor, MovesOfLessThanAnEighthOfAPixelChangeNothing) {
-    // Corners snap to a quarter pixel: a slow animation redraws every few frames.
+TEST(PixelCompositor, ACreepingQuadWaitsUntilItHasMovedAndSettlesWhereItStops) {
     auto dot = plain(4, 4, 0xFFFF0000);
     PixelCompositor c;
-    composeFrame(c, {upright(dot.get(), 10, 10, 4, 4)});
-    EXPECT_TRUE(composeFrame(c, {upright(dot.get(), 10.1f, 10, 4, 4)}).empty());
-    EXPECT_FALSE(composeFrame(c, {upright(dot.get(), 10.2f, 10, 4, 4)}).empty());
+    auto at = [&](float x) { return composeFrame(c, {upright(dot.get(), x, 10, 4, 4)}); };
+    at(10);
+    EXPECT_TRUE(at(10.1f).empty());
+    EXPECT_TRUE(at(10.2f).empty()) << "a fifth of a pixel from where it was drawn";
+    EXPECT_FALSE(at(10.45f).empty());
+    EXPECT_TRUE(at(10.45f).empty()) << "drawn where it is";
+    EXPECT_TRUE(at(10.6f).empty());
+    EXPECT_FALSE(at(10.6f).empty()) << "came to rest a little off where it was drawn";
+    EXPECT_EQ(c.drawnQuads().at(0).x[0], 10.6f);
+    PixelFrame exact = frameOf(64, 48, 0xFF000000 | kClear);
+    engine::compositeQuad(exact, upright(dot.get(), 10.6f, 10, 4, 4), {0, 0, 64, 48});
+    EXPECT_EQ(c.frame().pixels, exact.pixels);
 }
 
 TEST(PixelCompositor, PicturesAreCutToWhatShowsAndDrawnTheSame) {
@@ -229,8 +237,6 @@ TEST(PixelCompositor, PicturesAreCutToWhatShowsAndDrawnTheSame) {
     const std::vector<PixelRect> damage = composeFrame(c, {q});
     EXPECT_LT(areaOf(damage), 48 * 32 / 3);
     PixelFrame whole = frameOf(64, 48, 0xFF000000 | kClear);
-    // The snapped corners, as the compositor has them.
-    for (int i = 0; i < 3; ++i) q.x[i] = std::round(q.x[i] * 4.f) / 4.f, q.y[i] = std::round(q.y[i] * 4.f) / 4.f;
     engine::compositeQuad(whole, q, {0, 0, 64, 48});
     // The cut quad's corners are worked out anew: a texel coordinate may round the other way.
     int worst = 0;
@@ -284,6 +290,7 @@ TEST(PixelCompositor, KeptFrameAlwaysEqualsAFullRedraw) {
         for (Sprite& s : sprites) {
             switch (random() % 8) {
                 case 0: s.x += uniform(-3, 3); break;
+                case 5: s.x += uniform(-0.2f, 0.2f); break;  // creeping
                 case 1: s.turn += uniform(-0.3f, 0.3f); break;
                 case 2: s.color = (uint32_t(random() % 256) << 24) | 0xFFFFFF; break;
                 case 3: s.shown = !s.shown; break;
@@ -302,8 +309,10 @@ TEST(PixelCompositor, KeptFrameAlwaysEqualsAFullRedraw) {
             quads.push_back(q);
         }
         composeFrame(kept, quads, 96, 64);
+        // Drawn from nothing where the kept frame has its quads (a creeping
+        // one where it was last drawn).
         PixelCompositor fresh;
-        composeFrame(fresh, quads, 96, 64);
+        composeFrame(fresh, kept.drawnQuads(), 96, 64);
         ASSERT_EQ(kept.frame().pixels, fresh.frame().pixels) << "frame " << frame;
     }
 }

@@ -100,8 +100,7 @@ TEST_P(SoftwareReferenceTest, FrameMatchesStoredPicture) {
     c.build(runScene());
     frames(c.frames);
     ASSERT_NE(platform().softwareRenderer(), nullptr);
-    // Another rasteriser, corners snapped to a quarter pixel: sharp edges may sit a pixel over.
-    expectMatchesReference(c.name, 1);
+    expectMatchesReference(c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeKinds, SoftwareReferenceTest, kNodeKinds, caseName);
