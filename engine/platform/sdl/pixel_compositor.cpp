@@ -71,8 +71,9 @@ inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi :
 
 inline int32_t fixed(double v) {
     // Texel coordinates of any picture on screen fit easily; clamp the absurd.
-    v = std::max(-32000.0, std::min(32000.0, v));
-    return static_cast<int32_t>(std::lround(v * 65536.0));
+    v = std::max(-32000.0, std::min(32000.0, v)) * 65536.0;
+    // Rounded half away from zero, as lround, without the library call.
+    return static_cast<int32_t>(v < 0.0 ? v - 0.5 : v + 0.5);
 }
 
 // One row of the quad: pixels [x0, x1) of `dst`, texel coordinates from
@@ -130,6 +131,10 @@ struct AddLanes {
     Lanes operator()(Lanes d, Lanes s) const { return _mm_min_epi16(_mm_add_epi16(d, s), _mm_set1_epi16(255)); }
 };
 
+// A copy writes even clear texels; blending them changes nothing.
+template <class BlendOp>
+constexpr bool kCopies = std::is_same_v<BlendOp, CopyLanes>;
+
 // One row of the quad: `count` pixels of `dst`, texel coordinates from
 // (u, v) in steps of (du, dv), 16.16 fixed point. Pictures carry a border
 // of repeated edge texels, so texel -1 and texel w (or h) can be read.
@@ -183,6 +188,9 @@ void spanLanes(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32
                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + ub)));
             const Lanes bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + ua)),
                                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + ub)));
+            // Between the letters of a title most texels are clear: nothing to blend.
+            if (!kCopies<BlendOp> && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF)
+                continue;
             auto down = [&](Lanes upper, Lanes lower) {
                 return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, keepV), _mm_mullo_epi16(lower, takeV)), 8);
             };
@@ -624,9 +632,9 @@ bool closeTo(const CompositeQuad& a, const CompositeQuad& b, float slack) {
 
 void PixelCompositor::compareGroups(const Group& before, const Group& now) {
     // A quad that creeps (an animal squashing by two per cent over a
-    // second) is drawn again only once it has moved a good part of a pixel
+    // second) is drawn again only once it has moved half a pixel
     // from where it was drawn, and where it comes to rest exactly.
-    constexpr float kCreep = 0.4f;
+    constexpr float kCreep = 0.5f;
     const size_t common = std::min(before.count, now.count);
     for (size_t k = 0; k < common; ++k) {
         const Entry& a = previous_[before.first + k];

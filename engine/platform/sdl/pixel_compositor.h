@@ -9,7 +9,7 @@
 // own. Only the damaged rectangles are cleared and drawn again (every quad
 // that touches them, in order), so pixels outside them are exactly what a
 // full redraw would give. A quad that creeps is drawn again only once it has
-// moved a good part of a pixel (and where it comes to rest), and each quad
+// moved half a pixel (and where it comes to rest), and each quad
 // is cut down to the part of its picture that is not clear.
 //
 // Pixels are 0xAARRGGBB words with premultiplied alpha. Sampling is bilinear

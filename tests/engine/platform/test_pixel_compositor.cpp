@@ -211,14 +211,14 @@ TEST(PixelCompositor, ACreepingQuadWaitsUntilItHasMovedAndSettlesWhereItStops) {
     auto at = [&](float x) { return composeFrame(c, {upright(dot.get(), x, 10, 4, 4)}); };
     at(10);
     EXPECT_TRUE(at(10.1f).empty());
-    EXPECT_TRUE(at(10.2f).empty()) << "a fifth of a pixel from where it was drawn";
-    EXPECT_FALSE(at(10.45f).empty());
-    EXPECT_TRUE(at(10.45f).empty()) << "drawn where it is";
-    EXPECT_TRUE(at(10.6f).empty());
-    EXPECT_FALSE(at(10.6f).empty()) << "came to rest a little off where it was drawn";
-    EXPECT_EQ(c.drawnQuads().at(0).x[0], 10.6f);
+    EXPECT_TRUE(at(10.3f).empty()) << "three tenths of a pixel from where it was drawn";
+    EXPECT_FALSE(at(10.55f).empty());
+    EXPECT_TRUE(at(10.55f).empty()) << "drawn where it is";
+    EXPECT_TRUE(at(10.7f).empty());
+    EXPECT_FALSE(at(10.7f).empty()) << "came to rest a little off where it was drawn";
+    EXPECT_EQ(c.drawnQuads().at(0).x[0], 10.7f);
     PixelFrame exact = frameOf(64, 48, 0xFF000000 | kClear);
-    engine::compositeQuad(exact, upright(dot.get(), 10.6f, 10, 4, 4), {0, 0, 64, 48});
+    engine::compositeQuad(exact, upright(dot.get(), 10.7f, 10, 4, 4), {0, 0, 64, 48});
     EXPECT_EQ(c.frame().pixels, exact.pixels);
 }
 
