@@ -171,39 +171,33 @@ void spanLanes(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32
     const int64_t uEnd = int64_t(u) + int64_t(count - 1) * du, vEnd = int64_t(v) + int64_t(count - 1) * dv;
     const bool inside = (std::min<int64_t>(u, uEnd) >> 16) >= -1 && (std::max<int64_t>(u, uEnd) >> 16) <= w - 1 &&
                         (std::min<int64_t>(v, vEnd) >> 16) >= -1 && (std::max<int64_t>(v, vEnd) >> 16) <= h - 1;
+    // Two pixels at a time, their texels side by side in one register.
     int i = 0;
-    if (dv == 0) {
-        // One pair of rows for the whole span (an upright or only widened
-        // picture): two pixels at a time, their texels side by side.
-        const uint32_t fv = (uint32_t(v) >> 8) & 0xFF;
-        const uint32_t* r0 = px + ptrdiff_t(clampInt(v >> 16, -1, h - 1)) * ptrdiff_t(stride);
-        const uint32_t* r1 = r0 + stride;
-        const Lanes keepV = _mm_set1_epi16(short(256 - fv)), takeV = _mm_set1_epi16(short(fv));
-        const Lanes zero = _mm_setzero_si128();
-        for (; i + 2 <= count; i += 2, u += 2 * du) {
-            const int32_t u2 = u + du;
-            const int ua = inside ? u >> 16 : clampInt(u >> 16, -1, w - 1);
-            const int ub = inside ? u2 >> 16 : clampInt(u2 >> 16, -1, w - 1);
-            const Lanes top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + ua)),
-                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + ub)));
-            const Lanes bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + ua)),
-                                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + ub)));
-            // Between the letters of a title most texels are clear: nothing to blend.
-            if (!kCopies<BlendOp> && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF)
-                continue;
-            auto down = [&](Lanes upper, Lanes lower) {
-                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, keepV), _mm_mullo_epi16(lower, takeV)), 8);
-            };
-            const Lanes first = down(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero));   // a's two texels
-            const Lanes second = down(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero));  // b's two
-            const short fa = short((uint32_t(u) >> 8) & 0xFF), fb = short((uint32_t(u2) >> 8) & 0xFF);
-            const Lanes take = _mm_set_epi16(fb, fb, fb, fb, fa, fa, fa, fa);
-            const Lanes keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
-            const Lanes s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(first, second), keep),
-                                                         _mm_mullo_epi16(_mm_unpackhi_epi64(first, second), take)),
-                                           8);
-            narrow2(dst + i, blend(widen2(dst + i), tint(s)));
-        }
+    const Lanes zero = _mm_setzero_si128();
+    for (; i + 2 <= count; i += 2, u += 2 * du, v += 2 * dv) {
+        const int32_t u2 = u + du, v2 = v + dv;
+        const int ua = inside ? u >> 16 : clampInt(u >> 16, -1, w - 1);
+        const int ub = inside ? u2 >> 16 : clampInt(u2 >> 16, -1, w - 1);
+        const uint32_t* ra = px + ptrdiff_t(inside ? v >> 16 : clampInt(v >> 16, -1, h - 1)) * ptrdiff_t(stride) + ua;
+        const uint32_t* rb = px + ptrdiff_t(inside ? v2 >> 16 : clampInt(v2 >> 16, -1, h - 1)) * ptrdiff_t(stride) + ub;
+        const Lanes top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ra)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rb)));
+        const Lanes bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ra + stride)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rb + stride)));
+        // Between the letters of a title most texels are clear: nothing to blend.
+        if (!kCopies<BlendOp> && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF)
+            continue;
+        const Lanes first = lerpLanes(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero),
+                                      (uint32_t(v) >> 8) & 0xFF);  // the first pixel's two texels
+        const Lanes second = lerpLanes(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero),
+                                       (uint32_t(v2) >> 8) & 0xFF);  // the second's
+        const short fa = short((uint32_t(u) >> 8) & 0xFF), fb = short((uint32_t(u2) >> 8) & 0xFF);
+        const Lanes take = _mm_set_epi16(fb, fb, fb, fb, fa, fa, fa, fa);
+        const Lanes keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
+        const Lanes s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(first, second), keep),
+                                                     _mm_mullo_epi16(_mm_unpackhi_epi64(first, second), take)),
+                                       8);
+        narrow2(dst + i, blend(widen2(dst + i), tint(s)));
     }
     for (; i < count; ++i, u += du, v += dv) {
         const int ui = inside ? u >> 16 : clampInt(u >> 16, -1, w - 1);
@@ -467,7 +461,7 @@ void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
         const int x0 = std::max(clip.x, rowStart);
         const int x1 = std::min(clip.x + clip.w, int(std::ceil(hi - 0.5)));
         if (x1 <= x0) continue;
-        uint32_t* dst = &frame.pixels[size_t(y) * size_t(frame.width) + size_t(x0)];
+        uint32_t* dst = frame.row(y) + x0;
         const int n = x1 - x0;
         if (!t) {
             if (q.blend == BlendMode::Additive)
@@ -489,13 +483,46 @@ void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& c
 
 // --- PixelCompositor ------------------------------------------------------------------
 
-void PixelCompositor::beginFrame(int width, int height, uint32_t clear) {
+PixelFrame PixelFrame::owned(int width, int height, uint32_t fill) {
+    PixelFrame f;
+    f.width = std::max(0, width);
+    f.height = std::max(0, height);
+    f.pixels.assign(size_t(f.width) * size_t(f.height), fill);
+    f.data = f.pixels.data();
+    f.stride = f.width;
+    return f;
+}
+
+PixelFrame::PixelFrame(const PixelFrame& other) { *this = other; }
+
+PixelFrame& PixelFrame::operator=(const PixelFrame& other) {
+    width = other.width, height = other.height, pixels = other.pixels, data = other.data, stride = other.stride;
+    if (other.data == other.pixels.data()) data = pixels.data();  // a copy of its own
+    return *this;
+}
+
+std::vector<uint32_t> PixelFrame::copyPixels() const {
+    std::vector<uint32_t> out;
+    out.reserve(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) out.insert(out.end(), row(y), row(y) + width);
+    return out;
+}
+
+void PixelCompositor::beginFrame(int width, int height, uint32_t clear, uint32_t* memory, int stride) {
     width = std::max(0, width);
     height = std::max(0, height);
-    if (width != frame_.width || height != frame_.height) {
-        frame_.width = width;
-        frame_.height = height;
-        frame_.pixels.assign(size_t(width) * size_t(height), 0);
+    if (memory) {
+        if (memory != frame_.data || stride != frame_.stride || width != frame_.width || height != frame_.height) {
+            frame_.pixels.clear();
+            frame_.pixels.shrink_to_fit();
+            frame_.width = width;
+            frame_.height = height;
+            frame_.data = memory;
+            frame_.stride = stride;
+            whole_ = true;
+        }
+    } else if (width != frame_.width || height != frame_.height || frame_.data != frame_.pixels.data()) {
+        frame_ = PixelFrame::owned(width, height, 0);
         whole_ = true;
     }
     clear = 0xFF000000u | (clear & 0xFFFFFFu);
@@ -752,7 +779,7 @@ const std::vector<PixelRect>& PixelCompositor::compose() {
             --first;
         } else {
             for (int y = r.y; y < r.y + r.h; ++y) {
-                uint32_t* row = &frame_.pixels[size_t(y) * size_t(frame_.width) + size_t(r.x)];
+                uint32_t* row = frame_.row(y) + r.x;
                 std::fill(row, row + r.w, clear_);
             }
         }

@@ -19,6 +19,7 @@
 // No SDL here: the window side is SdlSoftwareRenderer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,11 +61,25 @@ private:
     uint64_t serial_;
 };
 
-// The frame the compositor keeps between frames.
+// The frame the compositor keeps between frames: in memory of its own, or
+// in someone else's (a window's pixels), rows from the top.
 struct PixelFrame {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // width * height, rows from the top
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    std::vector<uint32_t> pixels;  // the own memory; empty when the frame lies elsewhere
+    uint32_t* data = nullptr;      // the first pixel
+    int stride = 0;                // pixels from the start of one row to the next
+    PixelFrame() = default;
+    // A copy of a frame of its own has memory of its own.
+    PixelFrame(const PixelFrame& other);
+    PixelFrame& operator=(const PixelFrame& other);
+    PixelFrame(PixelFrame&&) = default;
+    PixelFrame& operator=(PixelFrame&&) = default;
+    // A frame of its own filled with `fill`.
+    static PixelFrame owned(int width, int height, uint32_t fill);
+    uint32_t* row(int y) { return data + ptrdiff_t(y) * stride; }
+    const uint32_t* row(int y) const { return data + ptrdiff_t(y) * stride; }
+    uint32_t at(int x, int y) const { return row(y)[x]; }
+    std::vector<uint32_t> copyPixels() const;
 };
 
 // One quad in frame pixels (y down): its top-left, top-right and
@@ -105,8 +120,10 @@ void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& c
 class PixelCompositor {
 public:
     // Starts a frame of `width` x `height` pixels cleared to `clear`
-    // (0xRRGGBB). Another size than the last frame's redraws everything.
-    void beginFrame(int width, int height, uint32_t clear);
+    // (0xRRGGBB), kept in `memory` (rows `stride` pixels apart) when given,
+    // in memory of its own when not. Another size or memory than the last
+    // frame's redraws everything.
+    void beginFrame(int width, int height, uint32_t clear, uint32_t* memory = nullptr, int stride = 0);
     // Starts the quads of one draw call (one node), which are compared with
     // the last frame's call of the same picture and blend mode.
     void beginGroup(const PixelTexture* texture, BlendMode blend);

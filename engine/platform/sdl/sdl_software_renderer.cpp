@@ -1,7 +1,6 @@
 #include "engine/platform/sdl/sdl_software_renderer.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,8 +17,8 @@ constexpr int kScreenshotHeight = 768;
 
 // The kept frame as an SDL surface (no copy). Alpha is ignored: the frame is opaque.
 SDL_Surface* wrapFrame(const PixelFrame& frame) {
-    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels.data()), frame.width, frame.height,
-                                              32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.data), frame.width, frame.height, 32,
+                                              frame.stride * 4, SDL_PIXELFORMAT_RGB888);
 }
 
 static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && offsetof(PixelRect, h) == offsetof(SDL_Rect, h),
@@ -38,7 +37,16 @@ void SdlSoftwareRenderer::beginFrame() {
         logged = true;
         return;
     }
-    compositor_.beginFrame(surface->w, surface->h, kBackdropColour);
+    // Drawn straight into the window's pixels where they are laid out as ours.
+    const Uint32 format = surface->format->format;
+    direct_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface) &&
+              surface->pitch % 4 == 0;
+    if (direct_) {
+        compositor_.beginFrame(surface->w, surface->h, kBackdropColour, static_cast<uint32_t*>(surface->pixels),
+                               surface->pitch / 4);
+    } else {
+        compositor_.beginFrame(surface->w, surface->h, kBackdropColour);
+    }
     const Size design = designAreaFor(surface->w, surface->h);
     designH_ = design.height;
     scaleX_ = float(surface->w) / design.width;
@@ -108,24 +116,15 @@ void SdlSoftwareRenderer::show(const std::vector<PixelRect>& rects) {
         showWhole_ = true;
         return;
     }
-    const Uint32 format = surface->format->format;
-    const bool sameLayout = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-    SDL_Surface* source = sameLayout ? nullptr : wrapFrame(frame);
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const bool drawnThere = direct_ && frame.data == surface->pixels;
+    SDL_Surface* source = drawnThere ? nullptr : wrapFrame(frame);
     for (const PixelRect& r : rects) {
-        SDL_Rect rect{r.x, r.y, r.w, r.h};
-        if (sameLayout) {
-            for (int y = r.y; y < r.y + r.h; ++y) {
-                auto* to = static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch) + size_t(r.x) * 4;
-                std::memcpy(to, &frame.pixels[size_t(y) * size_t(frame.width) + size_t(r.x)], size_t(r.w) * 4);
-            }
-        } else if (source) {
-            SDL_Rect to = rect;
-            SDL_BlitSurface(source, &rect, surface, &to);
+        if (source) {
+            SDL_Rect from{r.x, r.y, r.w, r.h}, to = from;
+            SDL_BlitSurface(source, &from, surface, &to);
         }
         shownPixels_ += r.area();
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (source) SDL_FreeSurface(source);
     if (SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(rects.data()), int(rects.size())) != 0) {
         static bool logged = false;
@@ -137,19 +136,28 @@ void SdlSoftwareRenderer::show(const std::vector<PixelRect>& rects) {
     showWhole_ = false;
 }
 
-bool SdlSoftwareRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) const {
+bool SdlSoftwareRenderer::frameReadable() const {
     const PixelFrame& frame = compositor_.frame();
     if (!drawn_ || inFrame_ || frame.width == 0 || frame.height == 0) return false;
+    if (!direct_) return true;
+    // The window's pixels go when it is resized; the frame went with them.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    return surface && surface->pixels == frame.data;
+}
+
+bool SdlSoftwareRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+    if (!frameReadable()) return false;
+    const PixelFrame& frame = compositor_.frame();
     rgba->resize(size_t(frame.width) * size_t(frame.height) * 4);
     *width = frame.width;
     *height = frame.height;
-    return SDL_ConvertPixels(frame.width, frame.height, SDL_PIXELFORMAT_RGB888, frame.pixels.data(), frame.width * 4,
+    return SDL_ConvertPixels(frame.width, frame.height, SDL_PIXELFORMAT_RGB888, frame.data, frame.stride * 4,
                              SDL_PIXELFORMAT_RGBA32, rgba->data(), frame.width * 4) == 0;
 }
 
 bool SdlSoftwareRenderer::saveScreenshot(const std::string& path) {
     const PixelFrame& frame = compositor_.frame();
-    if (!drawn_ || frame.width == 0 || frame.height == 0) {
+    if (!frameReadable()) {
         log(LogLevel::Warning, "screenshot %s: no frame has been drawn yet", path.c_str());
         return false;
     }

@@ -3,8 +3,8 @@
 //
 // On a machine without a graphics device, OpenGL is a software rasteriser
 // too, and it redraws and sends the whole frame every time. This renderer
-// keeps the last frame (PixelCompositor), redraws only what changed and
-// hands SDL only those rectangles, so a screen where little moves costs
+// keeps the last frame (PixelCompositor) in the window's own pixels, redraws
+// only what changed and hands SDL only those rectangles, so a screen where little moves costs
 // little, and the window opens without loading an OpenGL driver. Headless
 // (the offscreen video driver) it draws the same into the offscreen
 // window's pixels, which tests read back.
@@ -42,7 +42,7 @@ public:
 
     // As SdlRenderer's: a 1024 x 768 PNG of the last frame, and its pixels.
     bool saveScreenshot(const std::string& path);
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) const;
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
 
     int outputWidth() const { return compositor_.frame().width; }
     int outputHeight() const { return compositor_.frame().height; }
@@ -52,12 +52,14 @@ public:
 
 private:
     void show(const std::vector<PixelRect>& rects);
+    bool frameReadable() const;
 
     SDL_Window* window_;
     PixelCompositor compositor_;
     bool inFrame_ = false;
     bool showWhole_ = true;
     bool drawn_ = false;
+    bool direct_ = false;  // the compositor draws into the window's own pixels
     float designH_ = 0, scaleX_ = 1, scaleY_ = 1;
     long shownPixels_ = 0;
     std::vector<PixelRect> wholeFrame_;

@@ -52,13 +52,7 @@ void expectPixelNear(uint32_t actual, uint32_t expected, int tolerance, const ch
     }
 }
 
-PixelFrame frameOf(int w, int h, uint32_t pixel) {
-    PixelFrame f;
-    f.width = w;
-    f.height = h;
-    f.pixels.assign(size_t(w) * size_t(h), pixel);
-    return f;
-}
+PixelFrame frameOf(int w, int h, uint32_t pixel) { return PixelFrame::owned(w, h, pixel); }
 
 // --- one quad ---------------------------------------------------------------------
 
