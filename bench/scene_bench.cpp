@@ -12,8 +12,10 @@
 // BM_FullPlayMemory plays every activity twice and reports the heap in use and
 // the resident set on the menu before and after, for the growth figure.
 //
-// The renderer is SDL's choice unless SDL_RENDER_DRIVER names one (opengl,
-// opengles2, software): that is how the renderers are compared side by side.
+// The renderer is OpenGL (SDL's choice of driver unless SDL_RENDER_DRIVER names
+// one: opengl, opengles2, software) or, with NZ_RENDERER=software, the game's
+// software compositor, whose frame cost includes all its drawing: that is how
+// the renderers are compared side by side.
 // Figures and commands are in docs/performance.md.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -60,6 +62,12 @@ long residentKiB() {
     return kib;
 }
 
+engine::RendererChoice benchRenderer() {
+    engine::RendererChoice choice = engine::RendererChoice::Automatic;
+    if (const char* name = std::getenv("NZ_RENDERER")) engine::parseRendererChoice(name, &choice);
+    return choice;
+}
+
 double heapInUseMiB() {
     const struct mallinfo2 m = mallinfo2();
     return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
@@ -79,6 +87,7 @@ public:
         app->initGLContextAttrs();
         engine::SdlPlatformConfig config;
         config.headless = true;
+        config.renderer = benchRenderer();
         platform_ = engine::SdlPlatform::create(config, eng_);
         if (!platform_) return;
         eng_.sceneManager().setView(engine::View::create("Number Zoo", platform_->frameSize()));
@@ -208,6 +217,7 @@ void BM_FortySprites(benchmark::State& state) {
     eng.files().setSearchPaths({NZ_ASSET_DIR});
     engine::SdlPlatformConfig config;
     config.headless = true;
+    config.renderer = benchRenderer();
     std::unique_ptr<engine::SdlPlatform> platform = engine::SdlPlatform::create(config, eng);
     if (!platform) {
         state.SkipWithError("no SDL platform");

@@ -146,6 +146,7 @@ private:
         app->initGLContextAttrs();
         engine::SdlPlatformConfig pc;
         pc.headless = true;
+        if (config_.softwareRenderer) pc.renderer = engine::RendererChoice::Software;
         platform_ = engine::SdlPlatform::create(pc, *eng_);
         if (!platform_) {
             fail("the headless platform did not start");

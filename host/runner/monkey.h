@@ -36,6 +36,8 @@ struct MonkeyConfig {
     // Every n-th frame is drawn (0: none); drawing on the offscreen driver
     // costs ten times the rest of a frame.
     int renderEvery = 10;
+    // Draw with the software compositor instead of OpenGL.
+    bool softwareRenderer = false;
     // Called every `progressEvery` events (long runs print figures).
     long progressEvery = 0;
     std::function<void(long events)> progress;

@@ -1,4 +1,4 @@
-// numberzoo_monkey --events N --seed S [--store PATH] [--render-every N]:
+// numberzoo_monkey --events N --seed S [--store PATH] [--render-every N] [--software]:
 // one long monkey stream over the real game; prints its figures and exits 1
 // when an invariant broke.
 #include <cstdio>
@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
             config.storePath = argv[++i];
         } else if (a == "--render-every" && more) {
             config.renderEvery = std::atoi(argv[++i]);
+        } else if (a == "--software") {
+            config.softwareRenderer = true;
         } else {
-            std::fprintf(stderr, "usage: numberzoo_monkey [--events N] [--seed S] [--store PATH] [--render-every N]\n");
+            std::fprintf(stderr, "usage: numberzoo_monkey [--events N] [--seed S] [--store PATH] [--render-every N] [--software]\n");
             return 2;
         }
     }

@@ -28,5 +28,20 @@ TEST_P(MonkeyStream, KeepsTheGameHealthy) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyStream, ::testing::Values(1, 2, 3, 4, 5, 6));
 
+// The software compositor under the same stream: transitions, bursts and
+// screens coming and going, every third frame drawn.
+TEST(MonkeyStreamSoftware, KeepsTheGameHealthyOnTheSoftwareCompositor) {
+    MonkeyConfig config;
+    config.seed = 11;
+    config.events = 5000;
+    config.renderEvery = 3;
+    config.softwareRenderer = true;
+    const MonkeyReport report = runMonkey(config);
+    SCOPED_TRACE(describe(report));
+    EXPECT_TRUE(report.failures.empty());
+    EXPECT_EQ(report.events, config.events);
+    EXPECT_GT(report.scenes.size(), 2u);
+}
+
 }  // namespace
 }  // namespace numberzoo
