@@ -2,7 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <deque>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -40,14 +45,84 @@ RefPtr<Texture> NullTextRenderer::render(const std::string& text, const TextStyl
 
 // --- TextureCache -----------------------------------------------------------------
 
+TextureCache::~TextureCache() { finishPrefetch(); }
+
+void TextureCache::setLoader(std::unique_ptr<TextureLoader> loader) {
+    finishPrefetch();
+    loader_ = std::move(loader);
+    cache_.clear();
+}
+
+void TextureCache::removeAll() {
+    finishPrefetch();
+    cache_.clear();
+}
+
+void TextureCache::finishPrefetch() {
+    for (std::future<void>& w : workers_) w.wait();
+    workers_.clear();
+    pending_.clear();
+}
+
+namespace {
+std::string pathOf(const std::string& name) {
+    Engine* e = Engine::current();
+    return e ? e->files().fullPathFor(name) : name;
+}
+}  // namespace
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    if (!loader_ || !loader_->canLoadAhead()) return;
+    struct Jobs {
+        std::mutex lock;
+        std::deque<std::pair<std::string, std::promise<RefPtr<Texture>>>> waiting;
+    };
+    auto jobs = std::make_shared<Jobs>();
+    for (const std::string& name : names) {
+        if (cache_.count(name) || pending_.count(name)) continue;
+        const std::string path = pathOf(name);
+        if (path.empty()) continue;
+        std::promise<RefPtr<Texture>> result;
+        pending_[name] = result.get_future().share();
+        jobs->waiting.emplace_back(path, std::move(result));
+    }
+    // Leave a core to the thread that builds the screen meanwhile.
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>({jobs->waiting.size(), 4, cores - 1});
+    TextureLoader* loader = loader_.get();
+    for (size_t i = 0; i < threads; ++i) {
+        workers_.push_back(std::async(std::launch::async, [jobs, loader] {
+            for (;;) {
+                std::pair<std::string, std::promise<RefPtr<Texture>>> job;
+                {
+                    std::lock_guard<std::mutex> hold(jobs->lock);
+                    if (jobs->waiting.empty()) return;
+                    job = std::move(jobs->waiting.front());
+                    jobs->waiting.pop_front();
+                }
+                try {
+                    job.second.set_value(loader->loadAhead(job.first));
+                } catch (...) {
+                    job.second.set_value(RefPtr<Texture>());
+                }
+            }
+        }));
+    }
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
     auto it = cache_.find(name);
     if (it != cache_.end()) return it->second.get();
     if (!loader_) loader_ = std::make_unique<HeaderOnlyTextureLoader>();
     RefPtr<Texture> texture;
-    std::string path = name;
-    if (Engine* e = Engine::current()) path = e->files().fullPathFor(name);
-    if (!path.empty()) texture = loader_->load(path);
+    auto ahead = pending_.find(name);
+    if (ahead != pending_.end()) {
+        texture = ahead->second.get();
+        pending_.erase(ahead);
+        // A picture that did not load ahead loads again below, to be logged.
+    }
+    const std::string path = pathOf(name);
+    if (!texture && !path.empty()) texture = loader_->load(path);
     if (!texture) {
         log(LogLevel::Warning, "image \"%s\" %s: showing a placeholder", name.c_str(),
             path.empty() ? "not found" : "could not be read");

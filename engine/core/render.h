@@ -6,6 +6,7 @@
 // opacity baked into the vertex colours.
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,11 @@ public:
     virtual RefPtr<Texture> load(const std::string& path) = 0;
     // A visible stand-in for a picture that could not be loaded.
     virtual RefPtr<Texture> placeholder() = 0;
+    // True when loadAhead() may run on other threads, several at once (the
+    // pictures need no graphics context).
+    virtual bool canLoadAhead() const { return false; }
+    // load() without a word to the log, on any thread; null when it fails.
+    virtual RefPtr<Texture> loadAhead(const std::string& /*path*/) { return {}; }
 };
 
 // Reads the size from a PNG header; the backend of headless unit tests.
@@ -94,17 +100,31 @@ constexpr int kPlaceholderSize = 64;
 // Loads each picture once, by asset name.
 class TextureCache {
 public:
-    void setLoader(std::unique_ptr<TextureLoader> loader) { loader_ = std::move(loader); cache_.clear(); }
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    void setLoader(std::unique_ptr<TextureLoader> loader);
     TextureLoader* getLoader() const { return loader_.get(); }
     // Never null: a missing or unreadable picture gives the placeholder and
     // one log line per file.
     Texture* addImage(const std::string& name);
-    void removeAll() { cache_.clear(); }
+    // Starts loading these pictures on a few threads when the loader can
+    // (a screen's pictures, before the screen asks for them one by one);
+    // addImage() then waits only for the one it needs. Pictures cached or
+    // already on their way are skipped; the others load as usual.
+    void prefetch(const std::vector<std::string>& names);
+    void removeAll();
     size_t size() const { return cache_.size(); }
 
 private:
+    void finishPrefetch();
+
     std::unique_ptr<TextureLoader> loader_;
     std::map<std::string, RefPtr<Texture>> cache_;
+    std::map<std::string, std::shared_future<RefPtr<Texture>>> pending_;
+    std::vector<std::future<void>> workers_;
 };
 
 struct TextStyle {

@@ -49,8 +49,19 @@ Scene* MainScreen::createScene() { return createSceneWith<MainScreen>(); }
 MainScreen* MainScreen::create() { return createLayer<MainScreen>(); }
 MainScreen::~MainScreen() = default;
 
+std::vector<std::string> MainScreen::pictures() {
+    std::vector<std::string> names = {kMenuBackground.file, kMenuTitle.file, kMenuExit.file, kMenuRating.file,
+                                      kMenuAnimalLine.file};
+    for (const MenuItem& button : kMenuButtons) names.push_back(button.file);
+    for (int n = 1; n <= 8; ++n) names.push_back(numbered(kAnimalFile, n));
+    for (int n = 1; n <= 16; ++n) names.push_back(numbered(kEyeBlinkFile, n));
+    return names;
+}
+
 bool MainScreen::init() {
     if (!Layer::init()) return false;
+    // Decoded on other threads, where the renderer allows, while the menu is built.
+    if (Engine* e = Engine::current()) e->textureCache().prefetch(pictures());
     setName(kMainScreenTraits.className);
     Which_Type_Game = 0;
     demoClass::QuilPromotion_ShowHomeScreenPopup(false);
@@ -96,7 +107,7 @@ bool MainScreen::init() {
     Animal_Line = addMenuSprite(this, kMenuAnimalLine, "Animal_Line");
 
     for (int n = 1; n <= 8; ++n) {
-        Sprite* animal = numberedSprite("mainscreen_animal%d.png", "Animal[%d]", n);
+        Sprite* animal = numberedSprite(kAnimalFile, "Animal[%d]", n);
         animal->setAnchorPoint(Vec2(0.5f, 0.f));
         addChild(animal, kAnimals[n].zOrder);
         const float d1 = drawDuration(1.0f, 1.4f);
@@ -109,7 +120,7 @@ bool MainScreen::init() {
 
     for (int n = 1; n <= 16; ++n) {
         const EyeBlink& blink = kEyeBlinks[n];
-        Sprite* eye = numberedSprite("animal_eyeblink_%d.png", "Animal_eyeblink[%d]", n);
+        Sprite* eye = numberedSprite(kEyeBlinkFile, "Animal_eyeblink[%d]", n);
         Animal[blink.animal]->addChild(eye, 1);
         eye->runAction(RepeatForever::create(Sequence::create(DelayTime::create(blink.visibleFor), Hide::create(),
                                                               DelayTime::create(blink.hiddenFor), Show::create())));

@@ -1,6 +1,9 @@
 // The main menu: the first scene and the one every activity returns to.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/engine.h"
 
 namespace numberzoo {
@@ -9,6 +12,8 @@ class MainScreen : public engine::Layer {
 public:
     static engine::Scene* createScene();
     static MainScreen* create();
+    // Every picture the menu shows, by file name.
+    static std::vector<std::string> pictures();
 
     ~MainScreen() override;
     bool init() override;

@@ -21,6 +21,10 @@ inline constexpr MenuItem kMenuButtons[3] = {
 inline constexpr const char* kMenuButtonNames[3] = {"Learn_Button", "Game1_Button", "Game2_Button"};
 inline constexpr MenuItem kMenuAnimalLine{"Animal_Line.png", 515, 49};
 
+// Numbered pictures: animal n and eye blink n.
+inline constexpr const char* kAnimalFile = "mainscreen_animal%d.png";
+inline constexpr const char* kEyeBlinkFile = "animal_eyeblink_%d.png";
+
 struct AnimalPlace {
     double x, y;  // bottom centre, design units
     int zOrder;   // 5, 6 and 8 stand behind the others

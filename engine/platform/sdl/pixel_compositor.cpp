@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <cstddef>
+#include <functional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -358,33 +359,51 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 // --- PixelTexture -------------------------------------------------------------------
 
 PixelTexture::PixelTexture(int width, int height, std::vector<uint32_t> pixels)
+    : PixelTexture(width, height, [&pixels, width, height](uint32_t* first, size_t stride) {
+          pixels.resize(size_t(std::max(0, width)) * size_t(std::max(0, height)));
+          for (int y = 0; y < height; ++y)
+              std::copy_n(&pixels[size_t(y) * size_t(width)], width, first + size_t(y) * stride);
+          return true;
+      }) {}
+
+PixelTexture::PixelTexture(int width, int height, const std::function<bool(uint32_t*, size_t)>& writeRows)
     : w_(std::max(0, width)), h_(std::max(0, height)), serial_(g_nextSerial.fetch_add(1)) {
-    pixels.resize(size_t(w_) * size_t(h_));
-    opaque_ = std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 255; });
-    // The texels that show, with one clear texel round them (what bilinear
-    // sampling at their edge reads).
+    const size_t stride = size_t(w_) + 2;
+    bordered_.resize(stride * (size_t(h_) + 2));
+    if (w_ == 0 || h_ == 0 || !writeRows(bordered_.data() + stride + 1, stride)) {
+        w_ = h_ = 0;
+        return;
+    }
+    // One pass: is every texel opaque, and which show (any alpha)?
+    opaque_ = true;
     int x0 = w_, y0 = h_, x1 = -1, y1 = -1;
     for (int y = 0; y < h_; ++y) {
-        for (int x = 0; x < w_; ++x) {
-            if ((pixels[size_t(y) * size_t(w_) + size_t(x)] >> 24) == 0) continue;
-            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        const uint32_t* row = bordered_.data() + size_t(y + 1) * stride + 1;
+        int first = 0;
+        while (first < w_ && (row[first] >> 24) == 0) ++first;
+        if (first == w_) {
+            opaque_ = false;
+            continue;
         }
+        int last = w_ - 1;
+        while ((row[last] >> 24) == 0) --last;
+        if (opaque_ && (first > 0 || last < w_ - 1 || !std::all_of(row, row + w_, [](uint32_t p) { return p >> 24 == 255; })))
+            opaque_ = false;
+        x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
     }
     if (x1 >= 0) {
+        // With one clear texel round them: what bilinear sampling at their edge reads.
         x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1), x1 = std::min(w_ - 1, x1 + 1), y1 = std::min(h_ - 1, y1 + 1);
         content_ = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
     // A border of one texel all round repeats the edge, as a clamped texture would.
-    const size_t stride = size_t(w_) + 2;
-    bordered_.assign(stride * (size_t(h_) + 2), 0);
-    if (w_ == 0 || h_ == 0) return;
-    for (int y = -1; y <= h_; ++y) {
-        const uint32_t* from = &pixels[size_t(clampInt(y, 0, h_ - 1)) * size_t(w_)];
-        uint32_t* to = &bordered_[size_t(y + 1) * stride];
-        to[0] = from[0];
-        std::copy(from, from + w_, to + 1);
-        to[size_t(w_) + 1] = from[w_ - 1];
+    for (int y = 0; y < h_; ++y) {
+        uint32_t* row = bordered_.data() + size_t(y + 1) * stride;
+        row[0] = row[1];
+        row[size_t(w_) + 1] = row[size_t(w_)];
     }
+    std::copy_n(bordered_.data() + stride, stride, bordered_.data());
+    std::copy_n(bordered_.data() + size_t(h_) * stride, stride, bordered_.data() + (size_t(h_) + 1) * stride);
 }
 
 // --- drawing one quad -----------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/render.h"
@@ -38,6 +39,10 @@ class PixelTexture : public Texture {
 public:
     // `pixels` holds width * height words.
     PixelTexture(int width, int height, std::vector<uint32_t> pixels);
+    // `writeRows` writes the premultiplied rows into the picture's own
+    // memory: the first pixel and the words from one row to the next. When
+    // it fails the picture has no pixels (0 x 0).
+    PixelTexture(int width, int height, const std::function<bool(uint32_t* first, size_t stride)>& writeRows);
     int getPixelsWide() const override { return w_; }
     int getPixelsHigh() const override { return h_; }
     // The first pixel; rows are stride() apart, and a border of repeated
@@ -56,7 +61,7 @@ public:
 private:
     int w_, h_;
     std::vector<uint32_t> bordered_;
-    bool opaque_;
+    bool opaque_ = false;
     PixelRect content_;
     uint64_t serial_;
 };

@@ -12,30 +12,53 @@ namespace engine {
 
 namespace {
 
-// Premultiplied 0xAARRGGBB pixels for the software compositor.
-RefPtr<Texture> makePixelTexture(SDL_Surface* surface) {
-    std::vector<uint32_t> pixels(size_t(surface->w) * size_t(surface->h));
-    if (SDL_PremultiplyAlpha(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
-                             SDL_PIXELFORMAT_ARGB8888, pixels.data(), surface->w * 4) != 0) {
-        // Palettes and colour keys: through a plain copy first.
-        SDL_Surface* plain = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        const bool ok = plain && SDL_PremultiplyAlpha(plain->w, plain->h, plain->format->format, plain->pixels,
-                                                      plain->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                                      plain->w * 4) == 0;
-        if (plain) SDL_FreeSurface(plain);
-        if (!ok) {
-            log(LogLevel::Debug, "texture %dx%d refused: %s", surface->w, surface->h, SDL_GetError());
-            return {};
+// Multiplies each colour by its alpha, in place.
+void premultiplyRows(uint32_t* first, size_t stride, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = first + size_t(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x], a = p >> 24;
+            if (a == 255) continue;
+            auto times = [a](uint32_t c) {
+                const uint32_t t = c * a + 128;
+                return (t + (t >> 8)) >> 8;
+            };
+            row[x] = (a << 24) | (times((p >> 16) & 0xFF) << 16) | (times((p >> 8) & 0xFF) << 8) | times(p & 0xFF);
         }
     }
-    return RefPtr<Texture>::adopt(new PixelTexture(surface->w, surface->h, std::move(pixels)));
+}
+
+// Premultiplied 0xAARRGGBB pixels for the software compositor; null when
+// they cannot be had. Logs nothing: it also runs on loading threads.
+RefPtr<Texture> makePixelTexture(SDL_Surface* surface) {
+    // Palettes and colour keys go through a plain copy first.
+    SDL_Surface* plain = surface->format->palette || SDL_HasColorKey(surface)
+                             ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)
+                             : nullptr;
+    SDL_Surface* from = plain ? plain : surface;
+    const bool alpha = SDL_ISPIXELFORMAT_ALPHA(from->format->format);
+    auto* texture = new PixelTexture(from->w, from->h, [from, alpha](uint32_t* first, size_t stride) {
+        if (SDL_ConvertPixels(from->w, from->h, from->format->format, from->pixels, from->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, first, int(stride * 4)) != 0)
+            return false;
+        if (alpha) premultiplyRows(first, stride, from->w, from->h);
+        return true;
+    });
+    if (plain) SDL_FreeSurface(plain);
+    RefPtr<Texture> made = RefPtr<Texture>::adopt(texture);
+    if (texture->getPixelsWide() == 0 && surface->w > 0) return {};
+    return made;
 }
 
 }  // namespace
 
 RefPtr<Texture> makeSdlTexture(const std::shared_ptr<SdlRenderContext>& context, SDL_Surface* surface) {
     if (!surface) return {};
-    if (context->software) return makePixelTexture(surface);
+    if (context->software) {
+        RefPtr<Texture> pixels = makePixelTexture(surface);
+        if (!pixels) log(LogLevel::Debug, "texture %dx%d refused: %s", surface->w, surface->h, SDL_GetError());
+        return pixels;
+    }
     if (!context->renderer) return {};
     SDL_Texture* texture = SDL_CreateTextureFromSurface(context->renderer, surface);
     if (!texture) {
@@ -59,6 +82,15 @@ RefPtr<Texture> SdlTextureLoader::load(const std::string& path) {
         return {};
     }
     RefPtr<Texture> texture = makeSdlTexture(context_, surface);
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+RefPtr<Texture> SdlTextureLoader::loadAhead(const std::string& path) {
+    if (!context_->software) return {};
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) return {};
+    RefPtr<Texture> texture = makePixelTexture(surface);
     SDL_FreeSurface(surface);
     return texture;
 }

@@ -22,6 +22,10 @@ public:
     explicit SdlTextureLoader(std::shared_ptr<SdlRenderContext> context) : context_(std::move(context)) {}
     RefPtr<Texture> load(const std::string& path) override;
     RefPtr<Texture> placeholder() override;
+    // Pictures for the software compositor need no renderer: they can be
+    // decoded on other threads.
+    bool canLoadAhead() const override { return context_->software; }
+    RefPtr<Texture> loadAhead(const std::string& path) override;
 
 private:
     std::shared_ptr<SdlRenderContext> context_;

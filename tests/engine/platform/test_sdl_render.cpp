@@ -140,6 +140,30 @@ TEST_F(SoftwareRendererTest, SendsTheWindowOnlyWhatChanged) {
     EXPECT_EQ(soft->shownPixels(), 256L * 192L) << "an uncovered window gets the whole kept frame";
 }
 
+TEST_F(SoftwareRendererTest, PicturesLoadedAheadAreTheOnesTheCacheHandsOut) {
+    WarningCapture warnings;
+    engine::TextureCache& cache = eng().textureCache();
+    cache.prefetch({"arrow.png", "dot.png", "nowhere.png"});
+    cache.prefetch({"arrow.png"});  // already on its way
+    engine::Texture* arrow = cache.addImage("arrow.png");
+    ASSERT_NE(dynamic_cast<engine::PixelTexture*>(arrow), nullptr);
+    EXPECT_EQ(arrow->getPixelsWide(), 64);
+    EXPECT_EQ(arrow->getPixelsHigh(), 48);
+    EXPECT_EQ(cache.addImage("arrow.png"), arrow);
+    EXPECT_EQ(cache.addImage("dot.png")->getPixelsWide(), 16);
+    // A picture that is not there is the placeholder, logged once, as without loading ahead.
+    EXPECT_TRUE(cache.addImage("nowhere.png")->isPlaceholder());
+    EXPECT_EQ(warnings.lines.size(), 1u);
+    // Drawn as any other picture.
+    engine::Scene* scene = runScene();
+    Sprite* sprite = Sprite::createWithTexture(arrow);
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    frames(1);
+    const Frame f = grab();
+    EXPECT_GT(f.at(50, (384 - 100) / 2)[0], 150) << "the red arrow";
+}
+
 TEST_F(SoftwareRendererTest, ScreenshotIs1024By768) {
     runScene()->addChild(Sprite::create("arrow.png"));
     frames(1);

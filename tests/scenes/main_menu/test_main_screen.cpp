@@ -2,6 +2,10 @@
 // the Back key do to it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -114,6 +118,18 @@ TEST_F(MainScreenTest, EveryPictureStandsWhereTheLayoutSays) {
     EXPECT_EQ(menu->Animal_eyeblink[7]->getParent(), menu->Animal[1]);
     EXPECT_EQ(menu->Animal_eyeblink[16]->getPosition(), engine::Vec2(145, 225));
     EXPECT_EQ(menu->Animal_eyeblink[16]->getLocalZOrder(), 1);
+}
+
+TEST_F(MainScreenTest, ThePicturesLoadedAheadAreThePicturesTheMenuShows) {
+    MainScreen* menu = start();
+    std::set<std::string> shown;
+    std::function<void(const engine::Node*)> walk = [&](const engine::Node* n) {
+        if (auto* sprite = dynamic_cast<const engine::Sprite*>(n)) shown.insert(sprite->getTexture()->getName());
+        for (const engine::Node* c : n->getChildren()) walk(c);
+    };
+    walk(menu);
+    const std::vector<std::string> listed = MainScreen::pictures();
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), shown);
 }
 
 TEST_F(MainScreenTest, AnimalsFiveSixAndEightAreDrawnBehindTheOthersAndAllInFrontOfTheButtons) {
