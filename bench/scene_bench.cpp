@@ -50,17 +50,20 @@ engine::Node* findNode(engine::Node* node, const std::string& name) {
     return nullptr;
 }
 
-long residentKiB() {
+// A line of /proc/self/status in KiB ("VmRSS:", "RssAnon:", "RssFile:").
+long statusKiB(const char* key) {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
     char line[256];
     long kib = -1;
+    const size_t n = std::strlen(key);
     while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atol(line + 6);
+        if (std::strncmp(line, key, n) == 0) kib = std::atol(line + n);
     }
     std::fclose(f);
     return kib;
 }
+long residentKiB() { return statusKiB("VmRSS:"); }
 
 engine::RendererChoice benchRenderer() {
     engine::RendererChoice choice = engine::RendererChoice::Automatic;
@@ -271,6 +274,7 @@ void BM_FullPlayMemory(benchmark::State& state) {
         malloc_trim(0);
         const double heapMenu = heapInUseMiB();
         const long rssMenu = residentKiB();
+        const long fileMenu = statusKiB("RssFile:");
         double heapAfterFirst = 0;
         for (int pass = 0; pass < 2; ++pass) {
             for (const char* activity : {"LearnNumbers", "LearnJigsawNumber", "LearnJigsawPuzzle"}) {
@@ -291,6 +295,8 @@ void BM_FullPlayMemory(benchmark::State& state) {
         state.counters["rss_menu_MiB"] = double(rssMenu) / 1024.0;
         state.counters["rss_after_MiB"] = double(rssAfter) / 1024.0;
         state.counters["rss_growth_pct"] = 100.0 * double(rssAfter - rssMenu) / double(rssMenu);
+        // Of the growth, pages of files (the libraries and the font the activities bring in).
+        state.counters["rss_file_growth_MiB"] = double(statusKiB("RssFile:") - fileMenu) / 1024.0;
     }
 }
 BENCHMARK(BM_FullPlayMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

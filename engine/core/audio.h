@@ -45,6 +45,8 @@ public:
     virtual bool isEffectPlaying(unsigned id) = 0;  // a paused effect still counts
     virtual void preloadEffect(const std::string& path) = 0;
     virtual void preloadMusic(const std::string& path) = 0;
+    // Frees the decoded effects no channel is playing (or holds paused).
+    virtual void releaseIdleEffects() {}
 };
 
 std::unique_ptr<AudioBackend> createNullAudioBackend();
@@ -82,6 +84,10 @@ public:
     bool isEffectPlaying(unsigned id);
     void preloadEffect(const std::string& file);
     void preloadBackgroundMusic(const std::string& file);
+    // Housekeeping when a screen has gone: the decoded sound effects nothing
+    // plays are freed (decoded again when next played). Not a call of the
+    // game's, so the observer does not see it.
+    void releaseIdleEffects() { backend_->releaseIdleEffects(); }
 
 private:
     std::string resolve(const std::string& file) const;

@@ -100,6 +100,12 @@ void Engine::tick() {
     ++frames_;
     if (renderEnabled_) render();
     AutoreleasePool::instance().drain();
+    // A screen that has gone leaves its pictures and its sounds to no one:
+    // they go too (what the next screen needs is loaded again).
+    if (scenes_->takeSceneLetGo()) {
+        textures_->removeUnused();
+        audio_->releaseIdleEffects();
+    }
 }
 
 void Engine::render() {

@@ -58,6 +58,15 @@ void TextureCache::removeAll() {
     cache_.clear();
 }
 
+void TextureCache::removeUnused() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second->getReferenceCount() == 1 && !it->second->isPlaceholder())
+            it = cache_.erase(it);
+        else
+            ++it;
+    }
+}
+
 void TextureCache::finishPrefetch() {
     for (std::future<void>& w : workers_) w.wait();
     workers_.clear();

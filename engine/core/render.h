@@ -116,6 +116,10 @@ public:
     // already on their way are skipped; the others load as usual.
     void prefetch(const std::vector<std::string>& names);
     void removeAll();
+    // Lets go of the pictures nothing else holds (those of a screen that has
+    // gone), placeholders excepted: a missing file is not looked for and
+    // logged again.
+    void removeUnused();
     size_t size() const { return cache_.size(); }
 
 private:

@@ -158,6 +158,7 @@ void SceneManager::setRunning(Scene* scene) {
         old->onExit();
         old->cleanup();
         old->release();
+        sceneLetGo_ = true;
     }
     scene->onEnter();
 }
@@ -181,6 +182,7 @@ void SceneManager::finishTransition() {
         out->onExit();
         out->cleanup();
         out->release();
+        sceneLetGo_ = true;
     }
     running_ = in;
     t->onExit();

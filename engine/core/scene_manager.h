@@ -122,10 +122,17 @@ public:
     // Frame-loop steps.
     void advanceTransition(float dt);
     void applyPendingScene();
+    // True once after a scene was let go (replaced, or slid out).
+    bool takeSceneLetGo() {
+        const bool was = sceneLetGo_;
+        sceneLetGo_ = false;
+        return was;
+    }
     // Exits and destroys the running scene (at the end of the program).
     void purge();
 
 private:
+    bool sceneLetGo_ = false;
     void record(Scene* scene);
     void setRunning(Scene* scene);
     void finishTransition();

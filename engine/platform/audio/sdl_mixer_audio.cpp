@@ -109,6 +109,20 @@ public:
     bool isEffectPlaying(unsigned id) override { return channelOf(id) >= 0; }
 
     void preloadEffect(const std::string& path) override { loadChunk(path); }
+    void releaseIdleEffects() override {
+        std::set<Mix_Chunk*> busy;
+        for (int channel = 0; channel < allocated_; ++channel) {
+            if (Mix_Playing(channel)) busy.insert(Mix_GetChunk(channel));
+        }
+        for (auto it = chunks_.begin(); it != chunks_.end();) {
+            if (busy.count(it->second)) {
+                ++it;
+                continue;
+            }
+            Mix_FreeChunk(it->second);
+            it = chunks_.erase(it);
+        }
+    }
     void preloadMusic(const std::string& path) override { loadMusic(path); }
 
 private:

@@ -68,13 +68,17 @@ struct NoTint {
     uint32_t operator()(uint32_t p) const { return p; }
 };
 
-inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int clampInt(int64_t v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : int(v)); }
 
-inline int32_t fixed(double v) {
-    // Texel coordinates of any picture on screen fit easily; clamp the absurd.
-    v = std::max(-32000.0, std::min(32000.0, v)) * 65536.0;
+// Texel coordinates and steps in 16.16 fixed point, in 64 bits: a picture
+// squeezed to nothing steps through thousands of texels a pixel.
+using Fixed = int64_t;
+
+inline Fixed fixed(double v) {
+    // Any picture's texel coordinates fit easily; clamp the absurd.
+    v = std::max(-1e6, std::min(1e6, v)) * 65536.0;
     // Rounded half away from zero, as lround, without the library call.
-    return static_cast<int32_t>(v < 0.0 ? v - 0.5 : v + 0.5);
+    return static_cast<Fixed>(v < 0.0 ? v - 0.5 : v + 0.5);
 }
 
 // One row of the quad: pixels [x0, x1) of `dst`, texel coordinates from
@@ -140,7 +144,7 @@ constexpr bool kCopies = std::is_same_v<BlendOp, CopyLanes>;
 // (u, v) in steps of (du, dv), 16.16 fixed point. Pictures carry a border
 // of repeated edge texels, so texel -1 and texel w (or h) can be read.
 template <class TintOp, class BlendOp>
-void spanLanes(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+void spanLanes(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
                TintOp tint, BlendOp blend) {
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
     const size_t stride = size_t(t.stride());
@@ -169,14 +173,14 @@ void spanLanes(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32
         return;
     }
     // The coordinates change linearly: the ends tell whether every texel read lies in the bordered picture.
-    const int64_t uEnd = int64_t(u) + int64_t(count - 1) * du, vEnd = int64_t(v) + int64_t(count - 1) * dv;
-    const bool inside = (std::min<int64_t>(u, uEnd) >> 16) >= -1 && (std::max<int64_t>(u, uEnd) >> 16) <= w - 1 &&
-                        (std::min<int64_t>(v, vEnd) >> 16) >= -1 && (std::max<int64_t>(v, vEnd) >> 16) <= h - 1;
+    const Fixed uEnd = u + Fixed(count - 1) * du, vEnd = v + Fixed(count - 1) * dv;
+    const bool inside = (std::min(u, uEnd) >> 16) >= -1 && (std::max(u, uEnd) >> 16) <= w - 1 &&
+                        (std::min(v, vEnd) >> 16) >= -1 && (std::max(v, vEnd) >> 16) <= h - 1;
     // Two pixels at a time, their texels side by side in one register.
     int i = 0;
     const Lanes zero = _mm_setzero_si128();
     for (; i + 2 <= count; i += 2, u += 2 * du, v += 2 * dv) {
-        const int32_t u2 = u + du, v2 = v + dv;
+        const Fixed u2 = u + du, v2 = v + dv;
         const int ua = inside ? u >> 16 : clampInt(u >> 16, -1, w - 1);
         const int ub = inside ? u2 >> 16 : clampInt(u2 >> 16, -1, w - 1);
         const uint32_t* ra = px + ptrdiff_t(inside ? v >> 16 : clampInt(v >> 16, -1, h - 1)) * ptrdiff_t(stride) + ua;
@@ -211,7 +215,7 @@ void spanLanes(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32
 
 // The row with the operations of the tint and blend given, on lanes.
 template <class BlendOp>
-void spanOf(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+void spanOf(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
             const uint32_t tint[4], bool tinted, BlendOp blend) {
     if (tinted) {
         const TintLanes lanes{_mm_set_epi16(short(tint[0]), short(tint[1]), short(tint[2]), short(tint[3]),
@@ -221,7 +225,7 @@ void spanOf(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t 
         spanLanes(dst, count, t, u, v, du, dv, NoTintLanes{}, blend);
     }
 }
-void spanRow(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+void spanRow(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
              const uint32_t tint[4], bool tinted, BlendMode blend, bool copy) {
     if (blend == BlendMode::Additive)
         spanOf(dst, count, t, u, v, du, dv, tint, tinted, AddLanes{});
@@ -248,7 +252,7 @@ inline uint32_t bilinear(const uint32_t* r0, const uint32_t* r1, int ui, uint32_
 // (u, v) in steps of (du, dv), 16.16 fixed point. Pictures carry a border
 // of repeated edge texels, so texel -1 and texel w (or h) can be read.
 template <class TintOp, class BlendOp>
-void span(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+void span(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
           TintOp tint, BlendOp blend) {
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
     const size_t stride = size_t(t.stride());
@@ -271,9 +275,9 @@ void span(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v,
         return;
     }
     // The coordinates change linearly: the ends tell whether every texel read lies in the bordered picture.
-    const int64_t uEnd = int64_t(u) + int64_t(count - 1) * du, vEnd = int64_t(v) + int64_t(count - 1) * dv;
-    const bool inside = (std::min<int64_t>(u, uEnd) >> 16) >= -1 && (std::max<int64_t>(u, uEnd) >> 16) <= w - 1 &&
-                        (std::min<int64_t>(v, vEnd) >> 16) >= -1 && (std::max<int64_t>(v, vEnd) >> 16) <= h - 1;
+    const Fixed uEnd = u + Fixed(count - 1) * du, vEnd = v + Fixed(count - 1) * dv;
+    const bool inside = (std::min(u, uEnd) >> 16) >= -1 && (std::max(u, uEnd) >> 16) <= w - 1 &&
+                        (std::min(v, vEnd) >> 16) >= -1 && (std::max(v, vEnd) >> 16) <= h - 1;
     if (inside) {
         for (int i = 0; i < count; ++i, u += du, v += dv) {
             const uint32_t* r0 = px + ptrdiff_t(v >> 16) * ptrdiff_t(stride);
@@ -292,14 +296,14 @@ void span(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v,
 
 
 template <class BlendOp>
-void spanOf(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+void spanOf(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
             const uint32_t tint[4], bool tinted, BlendOp blend) {
     if (tinted)
         span(dst, count, t, u, v, du, dv, Tint{tint[0], tint[1], tint[2], tint[3]}, blend);
     else
         span(dst, count, t, u, v, du, dv, NoTint{}, blend);
 }
-void spanRow(uint32_t* dst, int count, const PixelTexture& t, int32_t u, int32_t v, int32_t du, int32_t dv,
+void spanRow(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
              const uint32_t tint[4], bool tinted, BlendMode blend, bool copy) {
     if (blend == BlendMode::Additive)
         spanOf(dst, count, t, u, v, du, dv, tint, tinted, Add{});
@@ -325,11 +329,14 @@ PixelRect boundsOf(const CompositeQuad& q, int width, int height) {
     const float ys[4] = {q.y[0], q.y[1], q.y[2], q.y[1] + q.y[2] - q.y[0]};
     const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
     const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    // Corners so far out that their sums overflow draw nothing.
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return {};
     // A pixel of margin: a pixel is drawn when its centre is inside.
-    const int x0 = std::max(0, int(std::floor(std::max(minX, -1e6f))) - 1);
-    const int y0 = std::max(0, int(std::floor(std::max(minY, -1e6f))) - 1);
-    const int x1 = std::min(width, int(std::ceil(std::min(maxX, 1e6f))) + 1);
-    const int y1 = std::min(height, int(std::ceil(std::min(maxY, 1e6f))) + 1);
+    auto within = [](float v) { return std::clamp(v, -1e6f, 1e6f); };  // far off the frame either way
+    const int x0 = std::max(0, int(std::floor(within(minX))) - 1);
+    const int y0 = std::max(0, int(std::floor(within(minY))) - 1);
+    const int x1 = std::min(width, int(std::ceil(within(maxX))) + 1);
+    const int y1 = std::min(height, int(std::ceil(within(maxY))) + 1);
     if (x1 <= x0 || y1 <= y0) return {};
     return {x0, y0, x1 - x0, y1 - y0};
 }
@@ -341,8 +348,9 @@ PixelRect opaqueCover(const CompositeQuad& q) {
     const bool opaque = q.blend == BlendMode::Alpha && (q.color >> 24) == 255 && (!q.texture || q.texture->isOpaque());
     if (!upright || !opaque) return {};
     // Pixels whose centres lie inside, less one on each side for rounding.
-    const int x0 = int(std::ceil(q.x[0] - 0.5f)) + 1, x1 = int(std::ceil(q.x[1] - 0.5f)) - 1;
-    const int y0 = int(std::ceil(q.y[0] - 0.5f)) + 1, y1 = int(std::ceil(q.y[2] - 0.5f)) - 1;
+    auto pixel = [](float v) { return int(std::ceil(std::clamp(v, -1e6f, 1e6f) - 0.5f)); };
+    const int x0 = pixel(q.x[0]) + 1, x1 = pixel(q.x[1]) - 1;
+    const int y0 = pixel(q.y[0]) + 1, y1 = pixel(q.y[2]) - 1;
     if (x1 <= x0 || y1 <= y0) return {};
     return {x0, y0, x1 - x0, y1 - y0};
 }
@@ -492,8 +500,8 @@ void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
             continue;
         }
         const double xc = rowStart + 0.5;
-        const int32_t u = fixed(U0_ + dUdx_ * xc + dUdy_ * yc) + (x0 - rowStart) * stepU_;
-        const int32_t v = fixed(V0_ + dVdx_ * xc + dVdy_ * yc) + (x0 - rowStart) * stepV_;
+        const Fixed u = fixed(U0_ + dUdx_ * xc + dUdy_ * yc) + Fixed(x0 - rowStart) * stepU_;
+        const Fixed v = fixed(V0_ + dVdx_ * xc + dVdy_ * yc) + Fixed(x0 - rowStart) * stepV_;
         spanRow(dst, n, *t, u, v, stepU_, stepV_, tint_, tinted_, q.blend, copy_);
     }
 }
@@ -598,6 +606,7 @@ void PixelCompositor::addQuad(CompositeQuad q) {
 void PixelCompositor::show(Entry& e) {
     e.shown = e.drawn;
     e.visible = !e.shown.texture || cropToContent(e.shown);
+    for (int i = 0; i < 3 && e.visible; ++i) e.visible = std::isfinite(e.shown.x[i]) && std::isfinite(e.shown.y[i]);
 }
 
 void PixelCompositor::damage(const Entry& e) {

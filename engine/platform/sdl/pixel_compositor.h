@@ -113,7 +113,7 @@ private:
     bool drawable_ = false;
     double s0_ = 0, dsdx_ = 0, dsdy_ = 0, t0_ = 0, dtdx_ = 0, dtdy_ = 0, invS_ = 0, invT_ = 0;
     double U0_ = 0, dUdx_ = 0, dUdy_ = 0, V0_ = 0, dVdx_ = 0, dVdy_ = 0;
-    int32_t stepU_ = 0, stepV_ = 0;
+    int64_t stepU_ = 0, stepV_ = 0;  // 16.16 texels a pixel
     uint32_t tint_[4] = {};
     bool tinted_ = false, copy_ = false;
     uint32_t solid_ = 0;

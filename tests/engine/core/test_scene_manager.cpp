@@ -1,5 +1,10 @@
 // Who runs when across scene changes, when the outgoing scene dies, the
 // scene-change hook, and changes asked for while a transition is running.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "harness.h"
 
 namespace nz::coretest {
@@ -8,6 +13,7 @@ namespace {
 using engine::MoveInLeftTransition;
 using engine::MoveInRightTransition;
 using engine::Scene;
+using engine::Sprite;
 using engine::TransitionScene;
 
 class Scenes : public CoreTest {
@@ -203,6 +209,48 @@ TEST_F(Scenes, PurgeInTheMiddleOfATransitionReleasesBothScenes) {
     eng().tick();
     EXPECT_EQ(ProbeScene::alive(), 0);
     EXPECT_EQ(eng().scheduler().size(), 0u);
+}
+
+TEST_F(Scenes, PicturesOfAScreenThatWentAreLetGoAndPlaceholdersKept) {
+    // The pictures only the old screen showed go once it is destroyed, after
+    // a slide as after a plain replacement; those the new one shows stay,
+    // and so does the placeholder of a missing file (not looked for twice).
+    char folder[] = "/tmp/nz-core-pictures-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    for (const char* name : {"only_a.png", "shared.png"}) {
+        // A PNG signature and header of 4 x 4 pixels: all the sizes-only loader reads.
+        const unsigned char header[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
+                                          'I',  'H', 'D', 'R', 0,    0,    0,    4,    0, 0, 0, 4};
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(header), sizeof header);
+    }
+    eng().files().setSearchPaths({folder});
+    engine::TextureCache& cache = eng().textureCache();
+    for (bool slide : {false, true}) {
+        SCOPED_TRACE(slide ? "slide" : "replace");
+        cache.removeAll();
+        int ran = 0;
+        ProbeScene* a = probe("A", &ran);
+        a->addChild(Sprite::create("only_a.png"));
+        a->addChild(Sprite::create("shared.png"));
+        a->addChild(Sprite::create("missing.png"));
+        start(a);
+        ASSERT_EQ(cache.size(), 3u);
+        ProbeScene* b = probe("B", &ran);
+        b->addChild(Sprite::create("shared.png"));
+        scenes().replaceScene(slide ? static_cast<Scene*>(MoveInRightTransition::create(0.5f, b)) : b);
+        eng().tick();
+        if (slide) {
+            EXPECT_EQ(cache.size(), 3u) << "both screens show during the slide";
+            for (int i = 0; i < 31; ++i) eng().tick();
+        }
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "A gone"), journal.end());
+        EXPECT_EQ(cache.size(), 2u);
+        EXPECT_EQ(cache.addImage("missing.png")->isPlaceholder(), true);
+        EXPECT_EQ(cache.size(), 2u) << "the placeholder was still there";
+        journal.clear();
+    }
+    std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
 }  // namespace

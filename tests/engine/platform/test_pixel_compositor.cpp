@@ -239,6 +239,21 @@ TEST(PixelCompositor, PicturesAreCutToWhatShowsAndDrawnTheSame) {
     EXPECT_LE(worst, 2);
 }
 
+TEST(PixelCompositor, QuadsTooFarOutToAddUpDrawNothingAndBreakNothing) {
+    // A screen squeezed by an absurd factor: corners near the float limit,
+    // whose differences overflow.
+    auto dot = plain(4, 4, 0xFFFF0000);
+    PixelCompositor c;
+    composeFrame(c, {});
+    CompositeQuad q = upright(dot.get(), -3e38f, -3e38f, 0, 0);
+    q.x[1] = 3e38f, q.y[1] = 3e38f, q.x[2] = 3e38f, q.y[2] = 3e38f;  // the fourth corner overflows
+    // And one far off the frame on the other side (its bounds beyond any int).
+    const CompositeQuad away = upright(dot.get(), 1e30f, 1e30f, 4e29f, 4e29f);
+    composeFrame(c, {q, away, upright(dot.get(), 10, 10, 4, 4)});
+    composeFrame(c, {q, away});
+    EXPECT_EQ(c.frame().at(12, 12), 0xFF000000u | kClear) << "the dot that went is gone";
+}
+
 TEST(PixelCompositor, ANewSizeOrANewPictureAtAnOldAddressIsRedrawn) {
     PixelCompositor c;
     auto first = plain(4, 4, 0xFFFF0000);
