@@ -105,6 +105,7 @@ void Engine::tick() {
     if (scenes_->takeSceneLetGo()) {
         textures_->removeUnused();
         audio_->releaseIdleEffects();
+        text_->releaseFonts();
     }
 }
 

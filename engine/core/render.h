@@ -144,6 +144,9 @@ class TextRenderer {
 public:
     virtual ~TextRenderer() = default;
     virtual RefPtr<Texture> render(const std::string& text, const TextStyle& style) = 0;
+    // Lets go of the fonts opened so far (a screen has gone); the next text
+    // opens what it needs again.
+    virtual void releaseFonts() {}
 };
 
 // Estimates sizes without a font (pure unit tests).

@@ -47,6 +47,17 @@ SdlTextRenderer::SdlTextRenderer(std::shared_ptr<SdlRenderContext> context, cons
     if (!ttfReady_) log(LogLevel::Error, "text: SDL_ttf does not start (%s)", TTF_GetError());
 }
 
+void SdlTextRenderer::releaseFonts() {
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        if (it->second) {
+            TTF_CloseFont(it->second);
+            it = fonts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 SdlTextRenderer::~SdlTextRenderer() {
     for (auto& kv : fonts_)
         if (kv.second) TTF_CloseFont(kv.second);

@@ -32,6 +32,9 @@ public:
     SdlTextRenderer(std::shared_ptr<SdlRenderContext> context, const FileLocator& files);
     ~SdlTextRenderer() override;
     RefPtr<Texture> render(const std::string& text, const TextStyle& style) override;
+    // Fonts that failed to open stay remembered: they are not tried (and
+    // logged) again.
+    void releaseFonts() override;
 
     // The font file a name resolves to (empty when not even a fallback exists).
     std::string resolveFont(const std::string& name);

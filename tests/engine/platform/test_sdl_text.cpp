@@ -109,6 +109,24 @@ TEST_F(SdlTest, FontsAreFoundByNameThenAliasThenFallback) {
     EXPECT_EQ(warnings.lines.size(), 3u);
 }
 
+TEST_F(SdlTest, FontsAreLetGoWithTheScreenAndOpenAgainUnloggedForTheNext) {
+    auto* text = dynamic_cast<engine::SdlTextRenderer*>(&eng().textRenderer());
+    ASSERT_NE(text, nullptr);
+    WarningCapture warnings;
+    engine::Scene* first = runScene();
+    first->addChild(Label::createWithTTF("7", kTestFont, 50));
+    first->addChild(Label::createWithTTF("8", "NoSuchFont.ttf", 30));
+    EXPECT_EQ(text->openFontCount(), 2u);
+    EXPECT_EQ(warnings.lines.size(), 1u);
+    eng().sceneManager().replaceScene(engine::Scene::create());
+    frames(1);
+    EXPECT_EQ(text->openFontCount(), 0u) << "the screen that showed them has gone";
+    Label* again = Label::createWithTTF("9", "NoSuchFont.ttf", 30);
+    EXPECT_GT(again->getContentSize().width, 5);
+    EXPECT_EQ(text->openFontCount(), 1u);
+    EXPECT_EQ(warnings.lines.size(), 1u) << "a missing font is logged once for the whole run";
+}
+
 TEST_F(SdlTest, GameFontNameResolvesThroughTheAssetAliases) {
     eng().files().setSearchPaths({NZ_ASSET_DIR});
     if (!eng().files().exists("font-aliases.txt")) GTEST_SKIP() << "the game's assets have no font aliases";
