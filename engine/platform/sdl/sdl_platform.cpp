@@ -90,6 +90,14 @@ bool SdlPlatform::start() {
     if (software_) {
         // The window's pixels are ours; SDL must not back them with OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window_)) {
+            // A video driver without window pixels of its own: OpenGL it is.
+            log(LogLevel::Warning, "platform: the window has no pixels of its own (%s): drawing with OpenGL",
+                SDL_GetError());
+            software_ = false;
+        }
+    }
+    if (software_) {
         context_->software = true;
         rendererName_ = "software compositor";
         auto renderer = std::make_unique<SdlSoftwareRenderer>(window_);
