@@ -528,13 +528,6 @@ PixelFrame& PixelFrame::operator=(const PixelFrame& other) {
     return *this;
 }
 
-std::vector<uint32_t> PixelFrame::copyPixels() const {
-    std::vector<uint32_t> out;
-    out.reserve(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) out.insert(out.end(), row(y), row(y) + width);
-    return out;
-}
-
 void PixelCompositor::beginFrame(int width, int height, uint32_t clear, uint32_t* memory, int stride) {
     width = std::max(0, width);
     height = std::max(0, height);

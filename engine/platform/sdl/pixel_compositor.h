@@ -84,7 +84,6 @@ struct PixelFrame {
     uint32_t* row(int y) { return data + ptrdiff_t(y) * stride; }
     const uint32_t* row(int y) const { return data + ptrdiff_t(y) * stride; }
     uint32_t at(int x, int y) const { return row(y)[x]; }
-    std::vector<uint32_t> copyPixels() const;
 };
 
 // One quad in frame pixels (y down): its top-left, top-right and
@@ -137,12 +136,8 @@ public:
     // Redraws the damaged part of the kept frame and returns the damaged
     // rectangles (empty when nothing changed).
     const std::vector<PixelRect>& compose();
-    // The next compose() redraws the whole frame.
-    void invalidate() { whole_ = true; }
 
     const PixelFrame& frame() const { return frame_; }
-    // Quads of the last composed frame.
-    int quadCount() const { return int(previous_.size()); }
     // The last composed frame's quads where they were drawn: a quad that
     // creeps stays where it was until it has moved far enough to show.
     std::vector<CompositeQuad> drawnQuads() const;

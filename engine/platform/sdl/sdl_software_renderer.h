@@ -8,8 +8,10 @@
 // little, and the window opens without loading an OpenGL driver. Headless
 // (the offscreen video driver) it draws the same into the offscreen
 // window's pixels, which tests read back.
-// Limitations: quads only (every node the engine draws is one); no skew-free
-// shortcut for rotated pictures beyond the general bilinear path.
+// Limitations: quads only (every node the engine draws is one; other
+// triangles are dropped with one log line); the window's pixels must be
+// 32-bit XRGB or ARGB to be drawn into directly, any other layout is copied
+// to at each frame; the inner loops use SSE2 on x86-64 and plain C++ elsewhere.
 // Dependencies: SDL2 (window surface), SDL2_image (PNG writing).
 #pragma once
 
@@ -37,15 +39,11 @@ public:
     // The window lost what it showed (uncovered after being hidden): the
     // next frame sends the whole kept frame again.
     void windowExposed() { showWhole_ = true; }
-    // The next frame is drawn again from nothing.
-    void redrawEverything() { compositor_.invalidate(); }
 
     // As SdlRenderer's: a 1024 x 768 PNG of the last frame, and its pixels.
     bool saveScreenshot(const std::string& path);
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
 
-    int outputWidth() const { return compositor_.frame().width; }
-    int outputHeight() const { return compositor_.frame().height; }
     const PixelCompositor& compositor() const { return compositor_; }
     // Pixels sent to the window by the last frame (0: nothing changed).
     long shownPixels() const { return shownPixels_; }
