@@ -20,12 +20,6 @@ std::atomic<uint64_t> g_nextSerial{1};
 
 constexpr uint32_t kRedBlue = 0x00FF00FFu;
 
-// x * f / 255, rounded, for bytes.
-inline uint32_t mul8(uint32_t x, uint32_t f) {
-    const uint32_t t = x * f + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
 // Multiplies a premultiplied pixel by a premultiplied colour.
 struct Tint {
     uint32_t a, r, g, b;
@@ -81,8 +75,33 @@ inline Fixed fixed(double v) {
     return static_cast<Fixed>(v < 0.0 ? v - 0.5 : v + 0.5);
 }
 
-// One row of the quad: pixels [x0, x1) of `dst`, texel coordinates from
-// (u, v) in steps of (du, dv), 16.16 fixed point.
+// Narrows the pixel centres [lo, hi) of a row to where a quad coordinate
+// lies in [0, 1): `at` is its value at x = 0, `inverse` the pixels per unit
+// (0: the same all along the row). False when no pixel of the row is inside.
+inline bool keepWhereInside(double at, double inverse, double* lo, double* hi) {
+    if (inverse == 0.0) return at >= 0.0 && at < 1.0;
+    const double a = -at * inverse, b = (1.0 - at) * inverse;
+    *lo = std::max(*lo, std::min(a, b));
+    *hi = std::min(*hi, std::max(a, b));
+    return true;
+}
+
+// A row whose texels fall on its pixels across (no turn, no stretch, whole
+// texel offsets), wholly inside the picture: at most two rows to blend.
+inline bool texelsOnPixels(Fixed u, Fixed du, Fixed dv, int count, int w) {
+    return du == 65536 && dv == 0 && (u & 0xFFFF) == 0 && (u >> 16) >= 0 && (u >> 16) + count <= w;
+}
+
+// Every texel a row reads lies in the bordered picture. The coordinates
+// change linearly, so the row's ends tell.
+inline bool rowInside(Fixed u, Fixed v, Fixed du, Fixed dv, int count, int w, int h) {
+    const Fixed uEnd = u + Fixed(count - 1) * du, vEnd = v + Fixed(count - 1) * dv;
+    return (std::min(u, uEnd) >> 16) >= -1 && (std::max(u, uEnd) >> 16) <= w - 1 &&
+           (std::min(v, vEnd) >> 16) >= -1 && (std::max(v, vEnd) >> 16) <= h - 1;
+}
+
+// Each branch below gives `span` (one row of a quad) and its operations:
+// CopyOp, OverOp, AddOp, PlainOp (no tint) and tintOp().
 #ifdef __SSE2__
 // Pixels widened to 16-bit lanes, B G R A of one pixel in lanes 0-3 (and
 // of a second one in lanes 4-7). Every product below is at most 255 * 256,
@@ -144,12 +163,12 @@ constexpr bool kCopies = std::is_same_v<BlendOp, CopyLanes>;
 // (u, v) in steps of (du, dv), 16.16 fixed point. Pictures carry a border
 // of repeated edge texels, so texel -1 and texel w (or h) can be read.
 template <class TintOp, class BlendOp>
-void spanLanes(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
-               TintOp tint, BlendOp blend) {
+void span(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv, TintOp tint,
+          BlendOp blend) {
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
     const size_t stride = size_t(t.stride());
     const uint32_t* px = t.pixels();
-    if (du == 65536 && dv == 0 && (u & 0xFFFF) == 0 && (u >> 16) >= 0 && (u >> 16) + count <= w) {
+    if (texelsOnPixels(u, du, dv, count, w)) {
         // Texels fall on pixels across the row: at most a blend of two rows, two pixels at a time.
         const int vi = clampInt(v >> 16, -1, h - 1);
         const uint32_t fv = (uint32_t(v) >> 8) & 0xFF;
@@ -172,10 +191,7 @@ void spanLanes(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v
         }
         return;
     }
-    // The coordinates change linearly: the ends tell whether every texel read lies in the bordered picture.
-    const Fixed uEnd = u + Fixed(count - 1) * du, vEnd = v + Fixed(count - 1) * dv;
-    const bool inside = (std::min(u, uEnd) >> 16) >= -1 && (std::max(u, uEnd) >> 16) <= w - 1 &&
-                        (std::min(v, vEnd) >> 16) >= -1 && (std::max(v, vEnd) >> 16) <= h - 1;
+    const bool inside = rowInside(u, v, du, dv, count, w, h);
     // Two pixels at a time, their texels side by side in one register.
     int i = 0;
     const Lanes zero = _mm_setzero_si128();
@@ -213,26 +229,13 @@ void spanLanes(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v
     }
 }
 
-// The row with the operations of the tint and blend given, on lanes.
-template <class BlendOp>
-void spanOf(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
-            const uint32_t tint[4], bool tinted, BlendOp blend) {
-    if (tinted) {
-        const TintLanes lanes{_mm_set_epi16(short(tint[0]), short(tint[1]), short(tint[2]), short(tint[3]),
-                                            short(tint[0]), short(tint[1]), short(tint[2]), short(tint[3]))};
-        spanLanes(dst, count, t, u, v, du, dv, lanes, blend);
-    } else {
-        spanLanes(dst, count, t, u, v, du, dv, NoTintLanes{}, blend);
-    }
-}
-void spanRow(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
-             const uint32_t tint[4], bool tinted, BlendMode blend, bool copy) {
-    if (blend == BlendMode::Additive)
-        spanOf(dst, count, t, u, v, du, dv, tint, tinted, AddLanes{});
-    else if (copy)
-        spanOf(dst, count, t, u, v, du, dv, tint, tinted, CopyLanes{});
-    else
-        spanOf(dst, count, t, u, v, du, dv, tint, tinted, OverLanes{});
+using CopyOp = CopyLanes;
+using OverOp = OverLanes;
+using AddOp = AddLanes;
+using PlainOp = NoTintLanes;
+inline TintLanes tintOp(const uint32_t tint[4]) {
+    return TintLanes{_mm_set_epi16(short(tint[0]), short(tint[1]), short(tint[2]), short(tint[3]), short(tint[0]),
+                                   short(tint[1]), short(tint[2]), short(tint[3]))};
 }
 #else
 // a + (b - a) * f / 256 on all four channels at once, f in 0..255.
@@ -257,7 +260,7 @@ void span(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fix
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
     const size_t stride = size_t(t.stride());
     const uint32_t* px = t.pixels();
-    if (du == 65536 && dv == 0 && (u & 0xFFFF) == 0 && (u >> 16) >= 0 && (u >> 16) + count <= w) {
+    if (texelsOnPixels(u, du, dv, count, w)) {
         // Texels fall on pixels across the row: at most a blend of two rows.
         const int vi = clampInt(v >> 16, -1, h - 1);
         const uint32_t fv = (uint32_t(v) >> 8) & 0xFF;
@@ -274,11 +277,7 @@ void span(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fix
         }
         return;
     }
-    // The coordinates change linearly: the ends tell whether every texel read lies in the bordered picture.
-    const Fixed uEnd = u + Fixed(count - 1) * du, vEnd = v + Fixed(count - 1) * dv;
-    const bool inside = (std::min(u, uEnd) >> 16) >= -1 && (std::max(u, uEnd) >> 16) <= w - 1 &&
-                        (std::min(v, vEnd) >> 16) >= -1 && (std::max(v, vEnd) >> 16) <= h - 1;
-    if (inside) {
+    if (rowInside(u, v, du, dv, count, w, h)) {
         for (int i = 0; i < count; ++i, u += du, v += dv) {
             const uint32_t* r0 = px + ptrdiff_t(v >> 16) * ptrdiff_t(stride);
             const uint32_t s = bilinear(r0, r0 + stride, u >> 16, (uint32_t(u) >> 8) & 0xFF, (uint32_t(v) >> 8) & 0xFF);
@@ -295,33 +294,36 @@ void span(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fix
 }
 
 
+using CopyOp = Copy;
+using OverOp = Over;
+using AddOp = Add;
+using PlainOp = NoTint;
+inline Tint tintOp(const uint32_t tint[4]) { return Tint{tint[0], tint[1], tint[2], tint[3]}; }
+#endif
+
+// The row with the tint and the blend given.
 template <class BlendOp>
 void spanOf(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
             const uint32_t tint[4], bool tinted, BlendOp blend) {
     if (tinted)
-        span(dst, count, t, u, v, du, dv, Tint{tint[0], tint[1], tint[2], tint[3]}, blend);
+        span(dst, count, t, u, v, du, dv, tintOp(tint), blend);
     else
-        span(dst, count, t, u, v, du, dv, NoTint{}, blend);
+        span(dst, count, t, u, v, du, dv, PlainOp{}, blend);
 }
+
 void spanRow(uint32_t* dst, int count, const PixelTexture& t, Fixed u, Fixed v, Fixed du, Fixed dv,
              const uint32_t tint[4], bool tinted, BlendMode blend, bool copy) {
     if (blend == BlendMode::Additive)
-        spanOf(dst, count, t, u, v, du, dv, tint, tinted, Add{});
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, AddOp{});
     else if (copy)
-        spanOf(dst, count, t, u, v, du, dv, tint, tinted, Copy{});
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, CopyOp{});
     else
-        spanOf(dst, count, t, u, v, du, dv, tint, tinted, Over{});
+        spanOf(dst, count, t, u, v, du, dv, tint, tinted, OverOp{});
 }
-#endif
 
 template <class BlendOp>
 void fillSpan(uint32_t* dst, int count, uint32_t colour, BlendOp blend) {
     for (int i = 0; i < count; ++i) dst[i] = blend(dst[i], colour);
-}
-
-uint32_t premultiplied(uint32_t c) {
-    const uint32_t a = c >> 24;
-    return (a << 24) | (mul8((c >> 16) & 0xFF, a) << 16) | (mul8((c >> 8) & 0xFF, a) << 8) | mul8(c & 0xFF, a);
 }
 
 PixelRect boundsOf(const CompositeQuad& q, int width, int height) {
@@ -416,9 +418,13 @@ PixelTexture::PixelTexture(int width, int height, const std::function<bool(uint3
 
 // --- drawing one quad -----------------------------------------------------------------
 
+bool CompositeQuad::looksLike(const CompositeQuad& o) const {
+    return serial == o.serial && color == o.color && blend == o.blend && std::equal(u, u + 3, o.u) &&
+           std::equal(v, v + 3, o.v);
+}
+
 bool CompositeQuad::operator==(const CompositeQuad& o) const {
-    return serial == o.serial && color == o.color && blend == o.blend && std::equal(x, x + 3, o.x) &&
-           std::equal(y, y + 3, o.y) && std::equal(u, u + 3, o.u) && std::equal(v, v + 3, o.v);
+    return looksLike(o) && std::equal(x, x + 3, o.x) && std::equal(y, y + 3, o.y);
 }
 
 QuadRaster::QuadRaster(const CompositeQuad& q) : quad_(q) {
@@ -453,7 +459,7 @@ QuadRaster::QuadRaster(const CompositeQuad& q) : quad_(q) {
     tint_[3] = mul8(q.color & 0xFF, a);
     tinted_ = q.color != 0xFFFFFFFFu;
     copy_ = q.blend == BlendMode::Alpha && a == 255 && (t ? t->isOpaque() : true);
-    solid_ = premultiplied(q.color);
+    solid_ = premultipliedPixel(q.color);
 }
 
 void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
@@ -465,21 +471,8 @@ void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
         const double yc = y + 0.5;
         // The pixel centres where s and t lie in [0, 1).
         double lo = -wide, hi = wide;
-        const double s = s0_ + dsdy_ * yc, tt = t0_ + dtdy_ * yc;
-        if (invS_ == 0.0) {
-            if (s < 0.0 || s >= 1.0) continue;
-        } else {
-            const double a = -s * invS_, b = (1.0 - s) * invS_;
-            lo = std::max(lo, std::min(a, b));
-            hi = std::min(hi, std::max(a, b));
-        }
-        if (invT_ == 0.0) {
-            if (tt < 0.0 || tt >= 1.0) continue;
-        } else {
-            const double a = -tt * invT_, b = (1.0 - tt) * invT_;
-            lo = std::max(lo, std::min(a, b));
-            hi = std::min(hi, std::max(a, b));
-        }
+        if (!keepWhereInside(s0_ + dsdy_ * yc, invS_, &lo, &hi) || !keepWhereInside(t0_ + dtdy_ * yc, invT_, &lo, &hi))
+            continue;
         if (!(hi > lo)) continue;
         // The row's own first pixel, whatever the clip: a pixel's texel
         // coordinates are stepped from there, so that it comes out the same
@@ -613,16 +606,19 @@ void PixelCompositor::mergeDamage() {
     // band by band from the top, so that no pixel is drawn twice: within a
     // band the covered spans are merged, and a band that spans the same as
     // the one above extends its rectangles downwards.
-    std::vector<int> edges;
-    edges.reserve(damage_.size() * 2);
+    std::vector<int>& edges = edges_;
+    std::vector<PixelRect>& out = merged_;
+    std::vector<std::pair<int, int>>& spans = spans_;
+    std::vector<std::pair<int, int>>& above = above_;
+    edges.clear();
+    out.clear();
+    above.clear();
     for (const PixelRect& r : damage_) {
         edges.push_back(r.y);
         edges.push_back(r.y + r.h);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::vector<PixelRect> out;
-    std::vector<std::pair<int, int>> spans, above;
     size_t aboveFirst = 0;  // where the band above starts in `out`
     int aboveEnd = -1;
     for (size_t e = 0; e + 1 < edges.size(); ++e) {
@@ -664,12 +660,9 @@ void PixelCompositor::damageGroup(const std::vector<Entry>& entries, const Group
 
 namespace {
 
-// Same picture, colour, blend and texture coordinates; corners less than
-// `slack` pixels apart.
+// The same look, corners less than `slack` pixels apart.
 bool closeTo(const CompositeQuad& a, const CompositeQuad& b, float slack) {
-    if (a.serial != b.serial || a.color != b.color || a.blend != b.blend || !std::equal(a.u, a.u + 3, b.u) ||
-        !std::equal(a.v, a.v + 3, b.v))
-        return false;
+    if (!a.looksLike(b)) return false;
     for (int i = 0; i < 3; ++i) {
         if (std::fabs(a.x[i] - b.x[i]) >= slack || std::fabs(a.y[i] - b.y[i]) >= slack) return false;
     }
@@ -687,18 +680,16 @@ void PixelCompositor::compareGroups(const Group& before, const Group& now) {
     for (size_t k = 0; k < common; ++k) {
         const Entry& a = previous_[before.first + k];
         Entry& b = current_[now.first + k];
-        if (b.given == a.drawn) {
+        const bool creeping = !(b.given == a.given) && closeTo(b.given, a.drawn, kCreep);
+        if (b.given == a.drawn || creeping) {
             b.drawn = a.drawn;
-        } else if (!(b.given == a.given) && closeTo(b.given, a.drawn, kCreep)) {
-            b.drawn = a.drawn;
-        } else {
-            show(b);
-            damage(a);
-            damage(b);
+            b.shown = a.shown;
+            b.visible = a.visible;
             continue;
         }
-        b.shown = a.shown;
-        b.visible = a.visible;
+        show(b);
+        damage(a);
+        damage(b);
     }
     for (size_t k = common; k < before.count; ++k) damage(previous_[before.first + k]);
     for (size_t k = common; k < now.count; ++k) {
@@ -722,16 +713,17 @@ void PixelCompositor::diffGroups() {
     constexpr size_t kLookAhead = 16;
     size_t i = 0, j = 0;
     const size_t np = previousGroups_.size(), nc = groups_.size();
-    auto find = [](const std::vector<Group>& in, size_t from, size_t end, const Group& g) {
+    auto sameCall = [](const Group& a, const Group& b) { return a.key == b.key && a.blend == b.blend; };
+    auto find = [&sameCall](const std::vector<Group>& in, size_t from, size_t end, const Group& g) {
         for (size_t k = from; k < end && k < from + kLookAhead; ++k) {
-            if (in[k].key == g.key && in[k].blend == g.blend) return k - from;
+            if (sameCall(in[k], g)) return k - from;
         }
         return kLookAhead;
     };
     while (i < np && j < nc) {
         const Group& a = previousGroups_[i];
         const Group& b = groups_[j];
-        if (a.key == b.key && a.blend == b.blend) {
+        if (sameCall(a, b)) {
             compareGroups(a, b);
             ++i;
             ++j;
@@ -768,6 +760,10 @@ const std::vector<PixelRect>& PixelCompositor::compose() {
     } else {
         diffGroups();
         mergeDamage();
+    }
+    if (damage_.empty()) {
+        finishFrame();
+        return damage_;
     }
     bounds_.resize(current_.size());
     covers_.resize(current_.size());

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/render.h"
@@ -96,6 +97,8 @@ struct CompositeQuad {
     float u[3] = {}, v[3] = {};
     uint32_t color = 0xFFFFFFFF;  // 0xAARRGGBB, not premultiplied
     BlendMode blend = BlendMode::Alpha;
+    // Same picture, colour, blend mode and texture coordinates.
+    bool looksLike(const CompositeQuad& o) const;
     bool operator==(const CompositeQuad& o) const;
 };
 
@@ -117,6 +120,18 @@ private:
     bool tinted_ = false, copy_ = false;
     uint32_t solid_ = 0;
 };
+
+// x * f / 255, rounded, for bytes.
+inline uint32_t mul8(uint32_t x, uint32_t f) {
+    const uint32_t t = x * f + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// 0xAARRGGBB with each colour multiplied by the alpha.
+inline uint32_t premultipliedPixel(uint32_t c) {
+    const uint32_t a = c >> 24;
+    return (a << 24) | (mul8((c >> 16) & 0xFF, a) << 16) | (mul8((c >> 8) & 0xFF, a) << 8) | mul8(c & 0xFF, a);
+}
 
 // Draws `q` into `frame`, only inside `clip` (which must lie in the frame).
 void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip);
@@ -176,6 +191,10 @@ private:
     std::vector<PixelRect> bounds_, covers_;
     std::vector<QuadRaster> rasters_;
     std::vector<size_t> inBand_;
+    // mergeDamage()'s own, kept from frame to frame.
+    std::vector<int> edges_;
+    std::vector<PixelRect> merged_;
+    std::vector<std::pair<int, int>> spans_, above_;
 };
 
 }  // namespace engine

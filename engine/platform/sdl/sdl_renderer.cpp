@@ -15,8 +15,6 @@ namespace {
 
 constexpr SDL_Color kClearColor{(kBackdropColour >> 16) & 0xFF, (kBackdropColour >> 8) & 0xFF, kBackdropColour & 0xFF,
                                 255};
-constexpr int kScreenshotWidth = 1024;
-constexpr int kScreenshotHeight = 768;
 
 SDL_BlendMode sdlBlend(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;

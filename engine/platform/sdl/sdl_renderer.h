@@ -32,6 +32,9 @@ Size designAreaFor(int frameW, int frameH);
 
 // Sky blue behind every scene: what a child sees where no picture is.
 constexpr uint32_t kBackdropColour = 0x84CCF0;
+// Screenshots are this size whatever the frame's.
+constexpr int kScreenshotWidth = 1024;
+constexpr int kScreenshotHeight = 768;
 
 // The SDL renderer shared by every texture made from it. When the platform
 // goes it destroys the renderer (which frees every texture made from it) and

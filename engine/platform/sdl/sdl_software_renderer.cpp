@@ -12,8 +12,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kScreenshotWidth = 1024;
-constexpr int kScreenshotHeight = 768;
 
 // The kept frame as an SDL surface (no copy). Alpha is ignored: the frame is opaque.
 SDL_Surface* wrapFrame(const PixelFrame& frame) {

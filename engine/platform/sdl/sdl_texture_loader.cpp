@@ -17,13 +17,7 @@ void premultiplyRows(uint32_t* first, size_t stride, int w, int h) {
     for (int y = 0; y < h; ++y) {
         uint32_t* row = first + size_t(y) * stride;
         for (int x = 0; x < w; ++x) {
-            const uint32_t p = row[x], a = p >> 24;
-            if (a == 255) continue;
-            auto times = [a](uint32_t c) {
-                const uint32_t t = c * a + 128;
-                return (t + (t >> 8)) >> 8;
-            };
-            row[x] = (a << 24) | (times((p >> 16) & 0xFF) << 16) | (times((p >> 8) & 0xFF) << 8) | times(p & 0xFF);
+            if ((row[x] >> 24) != 255) row[x] = premultipliedPixel(row[x]);
         }
     }
 }

@@ -71,13 +71,20 @@ void particleScene(engine::Scene* scene) {
     scene->addChild(swirl);
 }
 
-class ReferenceTest : public SdlTest, public ::testing::WithParamInterface<ReferenceCase> {};
+class ReferenceTest : public SdlTest, public ::testing::WithParamInterface<ReferenceCase> {
+protected:
+    // Builds the case's scene and plays its frames.
+    const ReferenceCase& drawCase() {
+        const ReferenceCase& c = GetParam();
+        c.build(runScene());
+        frames(c.frames);
+        return c;
+    }
+};
 
 TEST_P(ReferenceTest, FrameMatchesStoredPicture) {
     WarningCapture warnings;
-    const ReferenceCase& c = GetParam();
-    c.build(runScene());
-    frames(c.frames);
+    const ReferenceCase& c = drawCase();
     EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
     expectMatchesReference(c.name);
 }
@@ -96,9 +103,7 @@ protected:
 };
 
 TEST_P(SoftwareReferenceTest, FrameMatchesStoredPicture) {
-    const ReferenceCase& c = GetParam();
-    c.build(runScene());
-    frames(c.frames);
+    const ReferenceCase& c = drawCase();
     ASSERT_NE(platform().softwareRenderer(), nullptr);
     expectMatchesReference(c.name);
 }
