@@ -299,6 +299,27 @@ TEST_P(MatchingDrop, SoundsAndWhereTheNumberGoes) {
 INSTANTIATE_TEST_SUITE_P(Drops, MatchingDrop, ::testing::ValuesIn(kDropCases),
                          [](const ::testing::TestParamInfo<DropCase>& p) { return p.param.name; });
 
+// A tap on the number picks it up and drops it where it lies; the box it
+// has at home must stay clear of the row on every board, whatever numbers
+// stand there and in which order.
+TEST_F(MatchingDrag, APlainTapOnTheNumberPlaysOnlyTheTapOnEveryBoard) {
+    for (int i = 0; i < 60; ++i) {
+        const double start = now();
+        const Vec2 home = LearnJigsawNumber::homePosition();
+        down(home.x, home.y);
+        up(home.x, home.y);
+        EXPECT_EQ(soundsSince(start), std::vector<std::string>{kTap})
+            << "board " << i << ": " << board->Choice_Number[0] << " " << board->Choice_Number[1] << " "
+            << board->Target_Number;
+        EXPECT_EQ(board->Drag_Label->getNumberOfRunningActions(), 1) << "the number slides home";
+        board->Replace_Scene();
+        frames(1);
+        board = layer<LearnJigsawNumber>();
+        ASSERT_NE(board, nullptr);
+        advance(0.85);
+    }
+}
+
 TEST_F(MatchingDrag, TheNumberRidesSixtyAboveTheFingerFromTheFirstMove) {
     const Vec2 from = centreOf(board->Drag_Label);
     down(from.x, from.y);
