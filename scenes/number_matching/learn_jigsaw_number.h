@@ -52,6 +52,8 @@ public:
     engine::Sprite* Back_Button = nullptr;
     // Set once the scene has started to leave: its timers no longer unlock input.
     bool Is_Leaving = false;
+    // Set by the back button and the Back key: no new board follows any more.
+    bool Is_Going_Home = false;
 
 private:
     void drawNumbers();

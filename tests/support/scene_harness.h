@@ -95,6 +95,19 @@ protected:
 
     bool inputLocked() { return !eng().eventDispatcher().isEnabled(); }
 
+    // Plays `n` frames in which no screen of class T but `left` ever shows,
+    // then expects the menu on screen, settled.
+    template <class T, class Menu>
+    void expectOnlyTheMenuFollows(const T* left, int n = 150) {
+        for (int i = 0; i < n; ++i) {
+            frames(1);
+            const T* shown = layer<T>();
+            ASSERT_TRUE(shown == nullptr || shown == left) << "a new " << T::Traits.className << " came at frame " << i;
+        }
+        EXPECT_NE(layer<Menu>(), nullptr);
+        EXPECT_FALSE(eng().sceneManager().isInTransition());
+    }
+
     // Effects started ("playEffect") since `from`, by file name.
     std::vector<std::string> effectsSince(double from, const std::string& call = "playEffect") {
         std::vector<std::string> files;

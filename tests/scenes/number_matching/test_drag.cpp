@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matching_harness.h"
+#include "scenes/main_menu/main_screen.h"
 #include "scenes/number_matching/learn_jigsaw_number.h"
 
 namespace numberzoo {
@@ -370,6 +371,27 @@ TEST_F(MatchingDrag, ControlsStillAnswerWhileTheNumberSlidesHome) {
     advance(0.9);
     EXPECT_EQ(layer<LearnJigsawNumber>(), nullptr) << "the main menu has replaced the board";
 }
+
+// The back button or the Back key while a correct drop snaps: the menu
+// slides in and stays; the new board the snap had pending is not made.
+class MatchingBackDuringSnap : public MatchingDrag, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MatchingBackDuringSnap, TheMenuComesAndStays) {
+    const bool byKey = GetParam();
+    advance(2.3);  // the Back key works from 3.0 s
+    dragTo(board->Target_Label->getPosition());
+    ASSERT_EQ(clickParticlesAt(board->Target_Label->getPosition()), 1) << "a correct drop";
+    advance(0.2);
+    if (byKey) {
+        key(engine::kKeyBack);
+    } else {
+        tap(board->Back_Button);
+    }
+    expectOnlyTheMenuFollows<LearnJigsawNumber, MainScreen>(board);
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonAndKey, MatchingBackDuringSnap, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "BackKey" : "BackButton"; });
 
 // Each covered wrong number draws its own sound; over a few drops all three
 // files come up.
