@@ -22,6 +22,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "app/design.h"
 #include "app/globals.h"
@@ -89,12 +90,22 @@ engine::Scene* createSceneWith() {
 
 // --- listeners ------------------------------------------------------------------
 
+template <class T, class = void>
+struct HandlesCancelledTouches : std::false_type {};
+template <class T>
+struct HandlesCancelledTouches<T, std::void_t<decltype(&T::onTouchCancelled)>> : std::true_type {};
+
 template <class T>
 void registerListeners(T* scene) {
     auto* touch = engine::EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [scene](engine::Touch* t, engine::Event* e) { return scene->onTouchBegan(t, e); };
     touch->onTouchMoved = [scene](engine::Touch* t, engine::Event* e) { scene->onTouchMoved(t, e); };
     touch->onTouchEnded = [scene](engine::Touch* t, engine::Event* e) { scene->onTouchEnded(t, e); };
+    // The platform takes a touch back when the app leaves the screen; a
+    // screen with a gesture in progress (a drag) has to end it then.
+    if constexpr (HandlesCancelledTouches<T>::value) {
+        touch->onTouchCancelled = [scene](engine::Touch* t, engine::Event* e) { scene->onTouchCancelled(t, e); };
+    }
     scene->Touch_Listener = touch;
     engine::Engine::get().eventDispatcher().addEventListenerWithSceneGraphPriority(touch, scene);
 }

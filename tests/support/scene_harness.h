@@ -83,6 +83,8 @@ protected:
     void move(float x, float y) { eng().queueTouch(engine::TouchPhase::Moved, toView(x, y)); eng().tick(); }
     void up(float x, float y) { eng().queueTouch(engine::TouchPhase::Ended, toView(x, y)); eng().tick(); }
     void tap(float x, float y) { down(x, y); up(x, y); }
+    // The platform takes a touch back (the app left the screen): no place.
+    void cancel() { eng().queueTouch(engine::TouchPhase::Cancelled, {}); eng().tick(); }
     void tap(const engine::Node* node) {
         const engine::Vec2 p = node->getParent()->convertToWorldSpace(node->getPosition());
         tap(p.x, p.y);

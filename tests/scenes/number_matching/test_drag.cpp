@@ -372,6 +372,28 @@ TEST_F(MatchingDrag, ControlsStillAnswerWhileTheNumberSlidesHome) {
     EXPECT_EQ(layer<LearnJigsawNumber>(), nullptr) << "the main menu has replaced the board";
 }
 
+// Minimising the window mid-drag: the platform takes the touch back, and the
+// drag ends as a drop on empty ground would. A later touch elsewhere does
+// not pick the number up.
+TEST_F(MatchingDrag, ACancelledDragSendsTheNumberHomeSilently) {
+    const double start = now();
+    const Vec2 home = LearnJigsawNumber::homePosition();
+    down(home.x, home.y);
+    move(300, 200);
+    ASSERT_EQ(board->Drag_Label->getPosition(), Vec2(300, 260));
+    cancel();
+    EXPECT_FALSE(board->Is_Dragging);
+    EXPECT_EQ(board->Drag_Label->getNumberOfRunningActions(), 1);
+    advance(1.0);
+    EXPECT_EQ(board->Drag_Label->getPosition(), home);
+
+    down(900, 120);
+    move(700, 150);
+    up(700, 150);
+    EXPECT_EQ(board->Drag_Label->getPosition(), home);
+    EXPECT_EQ(soundsSince(start), std::vector<std::string>{kTap});
+}
+
 // The back button or the Back key while a correct drop snaps: the menu
 // slides in and stays; the new board the snap had pending is not made.
 class MatchingBackDuringSnap : public MatchingDrag, public ::testing::WithParamInterface<bool> {};
