@@ -15,7 +15,7 @@
 
 #include "app/game_application.h"
 #include "app/settings.h"
-#include "bridge/entry_points.h"
+#include "bridge/host_entry.h"
 #include "bridge/host_call.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"

@@ -10,7 +10,7 @@
 
 #include "app/game_application.h"
 #include "app/globals.h"
-#include "bridge/entry_points.h"
+#include "bridge/host_entry.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
