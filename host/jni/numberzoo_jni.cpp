@@ -8,7 +8,7 @@
 #include "app/game_application.h"
 #include "bridge/entry_points.h"
 #include "engine/platform/java/java_lookup.h"
-#include "host/runner/game_runner.h"
+#include "host/desktop/desktop_run.h"
 
 namespace {
 
