@@ -139,11 +139,11 @@ int runNumberZoo(int argc, char** argv) {
         text << in.rdbuf();
         script = parseScript(text.str());
         if (!script.ok) {
-            std::fprintf(stderr, "%s:%d: %s\n", o.script.c_str(), script.errorLine, script.error.c_str());
+            std::fprintf(stderr, "%s\n", scriptErrorLine(o.script, script).c_str());
             return 2;
         }
     }
-    if (!o.storeUrl.empty() && !isSafeStoreLink(o.storeUrl)) return usageError("--store-url needs an https:// address");
+    if (!o.storeUrl.empty() && !isSafeStoreLink(o.storeUrl)) return usageError("--store-url needs an https:// or appstream:// address");
     if (!o.assets.empty() && !isDir(o.assets)) return usageError("--assets " + o.assets + " is not a folder");
 
     std::ofstream logFile;
