@@ -139,7 +139,7 @@ int runNumberZoo(int argc, char** argv) {
         text << in.rdbuf();
         script = parseScript(text.str());
         if (!script.ok) {
-            std::fprintf(stderr, "%s:%d: %s\n", o.script.c_str(), script.errorLine, script.error.c_str());
+            std::fprintf(stderr, "%s\n", scriptErrorLine(o.script, script).c_str());
             return 2;
         }
     }

@@ -11,6 +11,7 @@
 #include "host/desktop/desktop_host.h"
 #include "host/runner/game_start.h"
 #include "host/runner/script_player.h"
+#include "tests/monkey/keep_drivers.h"
 
 namespace numberzoo {
 namespace {
@@ -53,6 +54,9 @@ dump back.json
 
 // One run on a fresh store, `budget` frames a step (0: to the end at once).
 Results play(long budget, const std::string& text = kScript) {
+    // Each run opens and closes the platform: the drivers must stay loaded
+    // for the leak checker to name what they keep.
+    monkey::keepGraphicsDriversLoaded();
     const ScriptParseResult script = parseScript(text);
     EXPECT_TRUE(script.ok) << script.errorLine << ": " << script.error;
     Results results;
