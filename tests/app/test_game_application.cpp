@@ -272,6 +272,56 @@ TEST_P(BannerTest, AppliesWhenATransitionEnds) {
     EXPECT_EQ(in->getScaleY(), c.incomingScaleY);
 }
 
+// Keeps the height of every quad drawn.
+class QuadHeights : public engine::Renderer {
+public:
+    void drawTriangles(engine::Texture*, const engine::Vertex* v, int n, const int*, int, engine::BlendMode) override {
+        float low = v[0].position.y, high = v[0].position.y;
+        for (int i = 1; i < n; ++i) {
+            low = std::min(low, v[i].position.y);
+            high = std::max(high, v[i].position.y);
+        }
+        heights.push_back(high - low);
+    }
+    std::vector<float> heights;
+};
+
+// At the start of a slide the new scene is the transition: the rule's scale
+// on it applies to both scenes it draws, so the picture keeps the banner's
+// height through the slide and does not jump when the slide ends.
+TEST_F(AppFixture, TheBannersHeightHoldsThroughASlide) {
+    launch();
+    auto quads = std::make_unique<QuadHeights>();
+    QuadHeights* drawn = quads.get();
+    eng().setRenderer(std::move(quads));
+    store->setBool("AdView", true);
+    store->setBool("isAdLoaded", true);
+    store->setFloat("AdScaleRatio", 0.9f);
+    store->flush();
+    auto sceneOf = [](int height) {
+        engine::Scene* s = engine::Scene::create();
+        engine::Sprite* picture =
+            engine::Sprite::createWithTexture(engine::RefPtr<engine::Texture>::adopt(new engine::SizedTexture(8, height)).get());
+        picture->setPosition(512, 384);
+        s->addChild(picture);
+        return s;
+    };
+    scenes().replaceScene(sceneOf(100));
+    eng().tick();
+    scenes().replaceScene(engine::MoveInRightTransition::create(0.5f, sceneOf(200)));
+    advance(0.25);
+    ASSERT_TRUE(scenes().isInTransition());
+    drawn->heights.clear();
+    eng().render();
+    EXPECT_EQ(drawn->heights, (std::vector<float>{90, 180})) << "the old scene, then the new one";
+
+    advance(0.5);
+    ASSERT_FALSE(scenes().isInTransition());
+    drawn->heights.clear();
+    eng().render();
+    EXPECT_EQ(drawn->heights, std::vector<float>{180});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rule, BannerTest,
     ::testing::Values(Banner{"no_banner_view", false, true, 0.7f, false, 0.8f},
