@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "app/support/app_fixture.h"
 #include "scenes/main_menu/main_screen.h"
@@ -60,7 +61,14 @@ TEST_P(SeedingTest, WritesTheFlagOfEachStoredString) {
 
     launch();
     EXPECT_EQ(store->writes(), concat({c.firstRunFlags, runEnd(), c.secondRunFlags, runEnd(), launchEnd()}));
-    EXPECT_TRUE(store->everyWriteFlushed());
+    // The flags of a run share one transaction; every other write has its own.
+    std::vector<Writes> expected;
+    for (const Writes* flags : {&c.firstRunFlags, &c.secondRunFlags}) {
+        if (!flags->empty()) expected.push_back(*flags);
+        for (const std::string& w : runEnd()) expected.push_back({w});
+    }
+    for (const std::string& w : launchEnd()) expected.push_back({w});
+    EXPECT_EQ(store->transactions(), expected);
     EXPECT_EQ(store->getInteger("SpineResetData"), 1000);
 }
 
@@ -76,7 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The stored text is data: a format directive in it stays as written.
         Seeding{"format_directives_literal", 1000, {{"1000", "%s%n%d"}}, {"SpineDataFlag_%s%n%d=false"},
                 {"SpineDataFlag_%s%n%d=false"}},
-        Seeding{"below_1000_writes_no_flag_first", 999, {{"1000", "x"}}, {}, {"SpineDataFlag_x=false"}}),
+        Seeding{"below_1000_writes_no_flag_first", 999, {{"1000", "x"}}, {}, {"SpineDataFlag_x=false"}},
+        // Every number without a key of its own gives the same flag: the work
+        // follows the keys that exist, not the number. Keys that "%d" never
+        // writes (a sign, a leading zero, below 1000) are not the loop's.
+        Seeding{"largest_int",
+                INT_MAX,
+                {{"1000", "a"}, {"5000", "b"}, {"2147483647", "z"}, {"999", "low"}, {"01001", "zero"}, {"+1002", "sign"}},
+                {"SpineDataFlag_a=false", "SpineDataFlag_=false", "SpineDataFlag_b=false", "SpineDataFlag_z=false"},
+                {"SpineDataFlag_a=false"}},
+        Seeding{"negative", -7, {{"1000", "a"}}, {}, {"SpineDataFlag_a=false"}}),
     [](const ::testing::TestParamInfo<Seeding>& p) { return std::string(p.param.name); });
 
 // Another user of the store raising "SpineResetData" during the first pass
