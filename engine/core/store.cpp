@@ -1,5 +1,6 @@
 #include "engine/core/store.h"
 
+#include "engine/core/convert.h"
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -20,7 +21,7 @@ long long StoreEntry::asInteger() const {
     switch (type) {
         case Type::Integer:
         case Type::Bool: return integer;
-        case Type::Float: return static_cast<long long>(real);
+        case Type::Float: return saturatingCast<long long>(real);
         case Type::String: return std::strtoll(text.c_str(), nullptr, 10);
     }
     return 0;
@@ -66,11 +67,11 @@ class MemoryStore : public KeyValueStore {
 public:
     int getInteger(const std::string& key) override {
         const StoreEntry* e = find(key);
-        return e ? static_cast<int>(e->asInteger()) : 0;
+        return e ? saturatingCast<int>(e->asInteger()) : 0;
     }
     float getFloat(const std::string& key) override {
         const StoreEntry* e = find(key);
-        return e ? static_cast<float>(e->asFloat()) : 0.f;
+        return e ? saturatingCast<float>(e->asFloat()) : 0.f;
     }
     bool getBool(const std::string& key) override {
         const StoreEntry* e = find(key);
