@@ -1,5 +1,5 @@
 // The Java host's classes, by role. The native entry points' exported names
-// follow the bridge class (see jni_exports.cpp); host/java/ holds the
+// follow the bridge class (see entry_points.cpp); host/java/ holds the
 // desktop host with these paths.
 #pragma once
 

@@ -1,5 +1,6 @@
 // Labels on SDL_ttf: sizes that follow the text, re-rendering only when the
-// text or its style changes, and the font lookup with its fallbacks.
+// text or its style changes, outlines that keep their colour under any label
+// colour, and the font lookup with its fallbacks.
 #include <fstream>
 
 #include "engine/platform/sdl/sdl_text_renderer.h"
