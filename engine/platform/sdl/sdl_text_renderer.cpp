@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -25,6 +27,41 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     const size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
+}
+
+// A label's box is its picture's, so rows the glyphs leave empty above and
+// below (room for accents and the line gap, a quarter of the height of a
+// number) are cut, as many from each side, so that the text stays centred
+// where it was. With the full line, the boxes of big numbers reach their
+// neighbours' although the digits are far apart.
+int emptyRowsToCut(const SDL_Surface* surface) {
+    if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 || SDL_MUSTLOCK(surface)) return 0;
+    const Uint32 alpha = surface->format->Amask;
+    auto empty = [&](int y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if (row[x] & alpha) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < surface->h && empty(top)) ++top;
+    if (top == surface->h) return 0;  // only spaces: the line keeps its height
+    int bottom = 0;
+    while (empty(surface->h - 1 - bottom)) ++bottom;
+    return std::min(top, bottom);
+}
+
+SDL_Surface* cutRows(SDL_Surface* surface, int cut) {
+    if (cut <= 0) return surface;
+    SDL_Surface* trimmed =
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h - 2 * cut, 32, surface->format->format);
+    if (!trimmed) return surface;
+    for (int y = 0; y < trimmed->h; ++y) {
+        std::memcpy(static_cast<Uint8*>(trimmed->pixels) + y * trimmed->pitch,
+                    static_cast<const Uint8*>(surface->pixels) + (y + cut) * surface->pitch, size_t(surface->w) * 4);
+    }
+    SDL_FreeSurface(surface);
+    return trimmed;
 }
 
 }  // namespace
@@ -162,6 +199,13 @@ TextPictures SdlTextRenderer::draw(const std::string& text, const TextStyle& sty
             SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(surface, nullptr, canvas, &at);
             SDL_FreeSurface(surface);
+            // Both lose the rows the outline leaves empty, which the fill
+            // leaves empty too.
+            if (!multiline) {
+                const int cut = emptyRowsToCut(back);
+                back = cutRows(back, cut);
+                canvas = cutRows(canvas, cut);
+            }
             RefPtr<Texture> filled = textureOf(canvas);
             RefPtr<Texture> outlined = textureOf(back);
             if (!filled) return {NullTextRenderer().render(text, style), RefPtr<Texture>()};
@@ -174,6 +218,7 @@ TextPictures SdlTextRenderer::draw(const std::string& text, const TextStyle& sty
         SDL_FreeSurface(surface);
         surface = back;
     }
+    if (!multiline) surface = cutRows(surface, emptyRowsToCut(surface));
     RefPtr<Texture> texture = textureOf(surface);
     return {texture ? texture : NullTextRenderer().render(text, style), RefPtr<Texture>()};
 }
