@@ -9,6 +9,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -565,13 +566,22 @@ void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
 void QuadRaster::drawInto(pixman_image_t* target, const pixman_region32_t& where) const {
     if (!drawable_ || !pixman_region32_not_empty(&where)) return;
     const pixman_box32_t* e = pixman_region32_extents(&where);
-    // Only the pixels whose centres lie inside the quad: a region of its rows.
+    // Only the pixels whose centres lie inside the quad: one box when its
+    // rows line up, else a mask of its rows over the box round them (the
+    // library sets up every box of a clip anew, and a turned quad would
+    // have one a row).
     thread_local std::vector<pixman_box32_t> rows;
     rows.clear();
+    bool lined = true;
+    pixman_box32_t around = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     forEachRow(PixelRect{e->x1, e->y1, e->x2 - e->x1, e->y2 - e->y1}, pixman_image_get_width(target),
-               [](int y, int, int x0, int x1) { rows.push_back({x0, y, x1, y + 1}); });
+               [&](int y, int, int x0, int x1) {
+                   if (!rows.empty()) lined = lined && rows.back().x1 == x0 && rows.back().x2 == x1;
+                   rows.push_back({x0, y, x1, y + 1});
+                   around = {std::min(around.x1, x0), std::min(around.y1, y), std::max(around.x2, x1), y + 1};
+               });
     if (rows.empty()) return;
-    Region inside(rows.data(), int(rows.size()));
+    Region inside(&around, 1);
     pixman_region32_intersect(&inside.r, &inside.r, &where);
     if (inside.empty()) return;
     const pixman_box32_t* box = pixman_region32_extents(&inside.r);
@@ -603,22 +613,40 @@ void QuadRaster::drawInto(pixman_image_t* target, const pixman_region32_t& where
         pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
     }
+    // A tint by white is the opacity alone; a colour multiplies channel by channel.
     const bool white = (q.color & 0xFFFFFFu) == 0xFFFFFFu;
-    // A tint by a grey is the opacity alone; a colour multiplies channel by channel.
-    Image mask(t && tinted_ ? [this] {
-        const pixman_color_t c = colour16(tint_[0], tint_[1], tint_[2], tint_[3]);
-        return pixman_image_create_solid_fill(&c);
-    }()
-                            : nullptr);
-    const pixman_op_t op =
-        q.blend == BlendMode::Additive ? PIXMAN_OP_ADD : (copy_ ? PIXMAN_OP_SRC : PIXMAN_OP_OVER);
+    const bool tinted = t && tinted_;
+    const uint32_t tint = (tint_[0] << 24) | (tint_[1] << 16) | (tint_[2] << 8) | tint_[3];
+    thread_local std::vector<uint32_t> cover;
+    Image mask(nullptr);
+    if (lined) {
+        if (tinted) {
+            const pixman_color_t c = colour16(tint_[0], tint_[1], tint_[2], tint_[3]);
+            mask.i = pixman_image_create_solid_fill(&c);
+        }
+    } else {
+        // The mask: the tint (or opacity) on the quad's rows, nothing elsewhere.
+        const int w = box->x2 - box->x1, h = box->y2 - box->y1;
+        cover.assign(size_t(w) * size_t(h), 0);
+        const uint32_t inRows = tinted ? tint : 0xFFFFFFFFu;
+        for (const pixman_box32_t& r : rows) {
+            if (r.y1 < box->y1 || r.y1 >= box->y2) continue;
+            const int x0 = std::max(r.x1, box->x1), x1 = std::min(r.x2, box->x2);
+            if (x1 > x0) std::fill_n(&cover[size_t(r.y1 - box->y1) * size_t(w) + size_t(x0 - box->x1)], x1 - x0, inRows);
+        }
+        mask.i = wrapPixels(cover.data(), w, h, w);
+        if (!mask.i) return;
+    }
+    // A copy through a mask would clear what lies outside the rows.
+    const pixman_op_t op = q.blend == BlendMode::Additive ? PIXMAN_OP_ADD
+                                                          : (copy_ && lined ? PIXMAN_OP_SRC : PIXMAN_OP_OVER);
     pixman_image_set_clip_region32(target, &inside.r);
     auto composite = [&](pixman_op_t how) {
         pixman_image_composite32(how, source, mask.i, target, box->x1 - originX_, box->y1 - originY_, 0, 0, box->x1,
                                  box->y1, box->x2 - box->x1, box->y2 - box->y1);
     };
-    if (!mask.i || white || op != PIXMAN_OP_OVER) {
-        if (mask.i) pixman_image_set_component_alpha(mask.i, !white);
+    if (!tinted || white || op != PIXMAN_OP_OVER) {
+        if (mask.i) pixman_image_set_component_alpha(mask.i, tinted && !white);
         composite(op);
     } else {
         // "Over" with a coloured tint: with a mask by colour the library
