@@ -9,65 +9,14 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <type_traits>
 #include <utility>
-
-#include <pixman.h>
 
 namespace engine {
 
 namespace {
 
 std::atomic<uint64_t> g_nextSerial{1};
-
-// NZ_COMPOSITOR=pixman draws through the library, to measure it beside our loops.
-bool throughLibrary() {
-    static const bool chosen = [] {
-        const char* name = std::getenv("NZ_COMPOSITOR");
-        return name && std::strcmp(name, "pixman") == 0;
-    }();
-    return chosen;
-}
-
-// An owned region of the library's.
-struct Region {
-    pixman_region32_t r;
-    Region() { pixman_region32_init(&r); }
-    Region(const pixman_box32_t* boxes, int count) {
-        if (!pixman_region32_init_rects(&r, boxes, count)) pixman_region32_init(&r);
-    }
-    Region(Region&& o) noexcept : r(o.r) { pixman_region32_init(&o.r); }
-    Region(const Region&) = delete;
-    Region& operator=(const Region&) = delete;
-    Region& operator=(Region&&) = delete;
-    ~Region() { pixman_region32_fini(&r); }
-    bool empty() const { return !pixman_region32_not_empty(&r); }
-};
-
-pixman_box32_t boxOf(const PixelRect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
-
-// An owned image of the library's.
-struct Image {
-    pixman_image_t* i;
-    explicit Image(pixman_image_t* image) : i(image) {}
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-    ~Image() {
-        if (i) pixman_image_unref(i);
-    }
-};
-
-// The library's colours are premultiplied, 16 bits a channel.
-pixman_color_t colour16(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return {uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257), uint16_t(a * 257)};
-}
-
-pixman_image_t* wrapPixels(uint32_t* first, int width, int height, int stride) {
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, first, stride * 4);
-}
 
 constexpr uint32_t kRedBlue = 0x00FF00FFu;
 
@@ -465,11 +414,6 @@ PixelTexture::PixelTexture(int width, int height, const std::function<bool(uint3
     }
     std::copy_n(bordered_.data() + stride, stride, bordered_.data());
     std::copy_n(bordered_.data() + size_t(h_) * stride, stride, bordered_.data() + (size_t(h_) + 1) * stride);
-    image_ = wrapPixels(bordered_.data() + stride + 1, w_, h_, int(stride));
-}
-
-PixelTexture::~PixelTexture() {
-    if (image_) pixman_image_unref(image_);
 }
 
 // --- drawing one quad -----------------------------------------------------------------
@@ -507,9 +451,6 @@ QuadRaster::QuadRaster(const CompositeQuad& q) : quad_(q) {
     U0_ = q.u[0] * tw - 0.5 - dUdx_ * q.x[0] - dUdy_ * q.y[0];
     V0_ = q.v[0] * th - 0.5 - dVdx_ * q.x[0] - dVdy_ * q.y[0];
     stepU_ = fixed(dUdx_), stepV_ = fixed(dVdx_);
-    const float left = std::min({q.x[0], q.x[1], q.x[2]}), top = std::min({q.y[0], q.y[1], q.y[2]});
-    originX_ = int(std::floor(std::clamp(left, -1e6f, 1e6f)));
-    originY_ = int(std::floor(std::clamp(top, -1e6f, 1e6f)));
 
     const uint32_t a = q.color >> 24;
     tint_[0] = a;
@@ -521,9 +462,11 @@ QuadRaster::QuadRaster(const CompositeQuad& q) : quad_(q) {
     solid_ = premultipliedPixel(q.color);
 }
 
-template <class Out>
-void QuadRaster::forEachRow(const PixelRect& clip, int frameWidth, Out out) const {
-    const double wide = double(frameWidth) * 4.0;
+void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
+    if (!drawable_ || clip.w <= 0 || clip.h <= 0) return;
+    const CompositeQuad& q = quad_;
+    const PixelTexture* t = q.texture;
+    const double wide = double(frame.width) * 4.0;
     for (int y = clip.y; y < clip.y + clip.h; ++y) {
         const double yc = y + 0.5;
         // The pixel centres where s and t lie in [0, 1).
@@ -531,18 +474,13 @@ void QuadRaster::forEachRow(const PixelRect& clip, int frameWidth, Out out) cons
         if (!keepWhereInside(s0_ + dsdy_ * yc, invS_, &lo, &hi) || !keepWhereInside(t0_ + dtdy_ * yc, invT_, &lo, &hi))
             continue;
         if (!(hi > lo)) continue;
+        // The row's own first pixel, whatever the clip: a pixel's texel
+        // coordinates are stepped from there, so that it comes out the same
+        // in every rectangle that redraws it.
         const int rowStart = int(std::ceil(lo - 0.5));
         const int x0 = std::max(clip.x, rowStart);
         const int x1 = std::min(clip.x + clip.w, int(std::ceil(hi - 0.5)));
-        if (x1 > x0) out(y, rowStart, x0, x1);
-    }
-}
-
-void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
-    if (!drawable_ || clip.w <= 0 || clip.h <= 0) return;
-    const CompositeQuad& q = quad_;
-    const PixelTexture* t = q.texture;
-    forEachRow(clip, frame.width, [&](int y, int rowStart, int x0, int x1) {
+        if (x1 <= x0) continue;
         uint32_t* dst = frame.row(y) + x0;
         const int n = x1 - x0;
         if (!t) {
@@ -552,124 +490,16 @@ void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
                 std::fill(dst, dst + n, solid_);
             else
                 fillSpan(dst, n, solid_, Over{});
-            return;
+            continue;
         }
-        // A pixel's texel coordinates are stepped from the row's own first
-        // pixel, so that it comes out the same in every rectangle that redraws it.
-        const double xc = rowStart + 0.5, yc = y + 0.5;
+        const double xc = rowStart + 0.5;
         const Fixed u = fixed(U0_ + dUdx_ * xc + dUdy_ * yc) + Fixed(x0 - rowStart) * stepU_;
         const Fixed v = fixed(V0_ + dVdx_ * xc + dVdy_ * yc) + Fixed(x0 - rowStart) * stepV_;
         spanRow(dst, n, *t, u, v, stepU_, stepV_, tint_, tinted_, q.blend, copy_);
-    });
+    }
 }
 
-void QuadRaster::drawInto(pixman_image_t* target, const pixman_region32_t& where) const {
-    if (!drawable_ || !pixman_region32_not_empty(&where)) return;
-    const pixman_box32_t* e = pixman_region32_extents(&where);
-    // Only the pixels whose centres lie inside the quad: one box when its
-    // rows line up, else a mask of its rows over the box round them (the
-    // library sets up every box of a clip anew, and a turned quad would
-    // have one a row).
-    thread_local std::vector<pixman_box32_t> rows;
-    rows.clear();
-    bool lined = true;
-    pixman_box32_t around = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    forEachRow(PixelRect{e->x1, e->y1, e->x2 - e->x1, e->y2 - e->y1}, pixman_image_get_width(target),
-               [&](int y, int, int x0, int x1) {
-                   if (!rows.empty()) lined = lined && rows.back().x1 == x0 && rows.back().x2 == x1;
-                   rows.push_back({x0, y, x1, y + 1});
-                   around = {std::min(around.x1, x0), std::min(around.y1, y), std::max(around.x2, x1), y + 1};
-               });
-    if (rows.empty()) return;
-    Region inside(&around, 1);
-    pixman_region32_intersect(&inside.r, &inside.r, &where);
-    if (inside.empty()) return;
-    const pixman_box32_t* box = pixman_region32_extents(&inside.r);
-
-    const CompositeQuad& q = quad_;
-    const PixelTexture* t = q.texture;
-    Image solid(t ? nullptr : [this] {
-        const pixman_color_t c = colour16(solid_ >> 24, (solid_ >> 16) & 0xFF, (solid_ >> 8) & 0xFF, solid_ & 0xFF);
-        return pixman_image_create_solid_fill(&c);
-    }());
-    pixman_image_t* source = t ? t->image() : solid.i;
-    if (!source) return;
-    if (t) {
-        // Pixel centres (relative to the quad's origin, so that the
-        // translation stays in 16.16) to texel coordinates, texel centres
-        // at half texels.
-        const double m[2][3] = {
-            {dUdx_, dUdy_, U0_ + 0.5 + dUdx_ * originX_ + dUdy_ * originY_},
-            {dVdx_, dVdy_, V0_ + 0.5 + dVdx_ * originX_ + dVdy_ * originY_},
-        };
-        pixman_transform_t transform = {};
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) {
-                if (!(std::fabs(m[r][c]) < 32767.0)) return;  // beyond the library's fixed point
-                transform.matrix[r][c] = pixman_fixed_t(std::lround(m[r][c] * 65536.0));
-            }
-        transform.matrix[2][2] = pixman_fixed_1;
-        pixman_image_set_transform(source, &transform);
-        pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
-    }
-    // A tint by white is the opacity alone; a colour multiplies channel by channel.
-    const bool white = (q.color & 0xFFFFFFu) == 0xFFFFFFu;
-    const bool tinted = t && tinted_;
-    const uint32_t tint = (tint_[0] << 24) | (tint_[1] << 16) | (tint_[2] << 8) | tint_[3];
-    thread_local std::vector<uint32_t> cover;
-    Image mask(nullptr);
-    if (lined) {
-        if (tinted) {
-            const pixman_color_t c = colour16(tint_[0], tint_[1], tint_[2], tint_[3]);
-            mask.i = pixman_image_create_solid_fill(&c);
-        }
-    } else {
-        // The mask: the tint (or opacity) on the quad's rows, nothing elsewhere.
-        const int w = box->x2 - box->x1, h = box->y2 - box->y1;
-        cover.assign(size_t(w) * size_t(h), 0);
-        const uint32_t inRows = tinted ? tint : 0xFFFFFFFFu;
-        for (const pixman_box32_t& r : rows) {
-            if (r.y1 < box->y1 || r.y1 >= box->y2) continue;
-            const int x0 = std::max(r.x1, box->x1), x1 = std::min(r.x2, box->x2);
-            if (x1 > x0) std::fill_n(&cover[size_t(r.y1 - box->y1) * size_t(w) + size_t(x0 - box->x1)], x1 - x0, inRows);
-        }
-        mask.i = wrapPixels(cover.data(), w, h, w);
-        if (!mask.i) return;
-    }
-    // A copy through a mask would clear what lies outside the rows.
-    const pixman_op_t op = q.blend == BlendMode::Additive ? PIXMAN_OP_ADD
-                                                          : (copy_ && lined ? PIXMAN_OP_SRC : PIXMAN_OP_OVER);
-    pixman_image_set_clip_region32(target, &inside.r);
-    auto composite = [&](pixman_op_t how) {
-        pixman_image_composite32(how, source, mask.i, target, box->x1 - originX_, box->y1 - originY_, 0, 0, box->x1,
-                                 box->y1, box->x2 - box->x1, box->y2 - box->y1);
-    };
-    if (!tinted || white || op != PIXMAN_OP_OVER) {
-        if (mask.i) pixman_image_set_component_alpha(mask.i, tinted && !white);
-        composite(op);
-    } else {
-        // "Over" with a coloured tint: with a mask by colour the library
-        // keeps each channel of what is under by that channel of the mask
-        // (sub-pixel text), not by the tinted picture's alpha. So what is
-        // under is kept by the alpha first and the tinted picture added.
-        composite(PIXMAN_OP_OUT_REVERSE);
-        pixman_image_set_component_alpha(mask.i, true);
-        composite(PIXMAN_OP_ADD);
-    }
-    pixman_image_set_clip_region32(target, nullptr);
-}
-
-void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip) {
-    if (!throughLibrary()) {
-        QuadRaster(q).draw(frame, clip);
-        return;
-    }
-    Image target(wrapPixels(frame.data, frame.width, frame.height, frame.stride));
-    const pixman_box32_t box = boxOf(clip);
-    Region where(&box, 1);
-    if (target.i) QuadRaster(q).drawInto(target.i, where.r);
-}
+void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip) { QuadRaster(q).draw(frame, clip); }
 
 // --- PixelCompositor ------------------------------------------------------------------
 
@@ -818,58 +648,10 @@ void PixelCompositor::mergeDamage() {
         aboveEnd = y1;
     }
     damage_.swap(out);
-    wholeWhenMostDamaged();
-}
-
-void PixelCompositor::wholeWhenMostDamaged() {
+    long total = 0;
+    for (const PixelRect& r : damage_) total += r.area();
     const long whole = long(frame_.width) * long(frame_.height);
-    if (damagedPixels() * 5 > whole * 4) damage_.assign(1, PixelRect{0, 0, frame_.width, frame_.height});
-}
-
-void PixelCompositor::mergeDamageAsRegion() {
-    std::vector<pixman_box32_t> boxes;
-    boxes.reserve(damage_.size());
-    for (const PixelRect& r : damage_) boxes.push_back(boxOf(r));
-    const Region merged(boxes.data(), int(boxes.size()));
-    int n = 0;
-    const pixman_box32_t* b = pixman_region32_rectangles(&merged.r, &n);
-    damage_.clear();
-    for (int i = 0; i < n; ++i) damage_.push_back({b[i].x1, b[i].y1, b[i].x2 - b[i].x1, b[i].y2 - b[i].y1});
-    wholeWhenMostDamaged();
-}
-
-void PixelCompositor::ImageRelease::operator()(pixman_image_t* image) const { pixman_image_unref(image); }
-
-void PixelCompositor::drawThroughLibrary() {
-    if (!target_ || pixman_image_get_data(target_.get()) != frame_.data ||
-        pixman_image_get_width(target_.get()) != frame_.width || pixman_image_get_height(target_.get()) != frame_.height ||
-        pixman_image_get_stride(target_.get()) != frame_.stride * 4)
-        target_.reset(wrapPixels(frame_.data, frame_.width, frame_.height, frame_.stride));
-    if (!target_) return;
-    std::vector<pixman_box32_t> boxes;
-    for (const PixelRect& r : damage_) boxes.push_back(boxOf(r));
-    // From the top down, each quad is drawn where the damage is and no
-    // opaque picture above it hides it; what none hides is cleared first.
-    Region needed(boxes.data(), int(boxes.size()));
-    std::vector<Region> where(current_.size());
-    for (size_t i = current_.size(); i-- > 0 && !needed.empty();) {
-        const PixelRect& b = bounds_[i];
-        if (b.area() == 0) continue;
-        pixman_region32_intersect_rect(&where[i].r, &needed.r, b.x, b.y, unsigned(b.w), unsigned(b.h));
-        const PixelRect& c = covers_[i];
-        if (c.area() > 0 && !where[i].empty()) {
-            const pixman_box32_t cover = boxOf(c);
-            const Region hidden(&cover, 1);
-            pixman_region32_subtract(&needed.r, &needed.r, &hidden.r);
-        }
-    }
-    int n = 0;
-    const pixman_box32_t* clear = pixman_region32_rectangles(&needed.r, &n);
-    if (n > 0) {
-        const pixman_color_t c = colour16(255, (clear_ >> 16) & 0xFF, (clear_ >> 8) & 0xFF, clear_ & 0xFF);
-        pixman_image_fill_boxes(PIXMAN_OP_SRC, target_.get(), &c, n, clear);
-    }
-    for (size_t i = 0; i < current_.size(); ++i) rasters_[i].drawInto(target_.get(), where[i].r);
+    if (total * 5 > whole * 4) damage_.assign(1, PixelRect{0, 0, frame_.width, frame_.height});
 }
 
 void PixelCompositor::damageGroup(const std::vector<Entry>& entries, const Group& g) {
@@ -977,10 +759,7 @@ const std::vector<PixelRect>& PixelCompositor::compose() {
         damage_.push_back({0, 0, frame_.width, frame_.height});
     } else {
         diffGroups();
-        if (throughLibrary())
-            mergeDamageAsRegion();
-        else
-            mergeDamage();
+        mergeDamage();
     }
     if (damage_.empty()) {
         finishFrame();
@@ -995,12 +774,6 @@ const std::vector<PixelRect>& PixelCompositor::compose() {
         bounds_[i] = e.visible ? boundsOf(e.shown, frame_.width, frame_.height) : PixelRect{};
         covers_[i] = e.visible ? opaqueCover(e.shown) : PixelRect{};
         rasters_.emplace_back(e.shown);
-    }
-    if (throughLibrary()) {
-        drawThroughLibrary();
-        whole_ = false;
-        finishFrame();
-        return damage_;
     }
     int bandY = -1, bandH = -1;
     for (const PixelRect& r : damage_) {

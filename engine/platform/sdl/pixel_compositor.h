@@ -22,14 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/core/render.h"
-
-union pixman_image;
-struct pixman_region32;
 
 namespace engine {
 
@@ -48,9 +44,6 @@ public:
     // memory: the first pixel and the words from one row to the next. When
     // it fails the picture has no pixels (0 x 0).
     PixelTexture(int width, int height, const std::function<bool(uint32_t* first, size_t stride)>& writeRows);
-    ~PixelTexture() override;
-    PixelTexture(const PixelTexture&) = delete;
-    PixelTexture& operator=(const PixelTexture&) = delete;
     int getPixelsWide() const override { return w_; }
     int getPixelsHigh() const override { return h_; }
     // The first pixel; rows are stride() apart, and a border of repeated
@@ -65,9 +58,6 @@ public:
     // Unique for the life of the process: a new picture made where an old
     // one was freed still counts as a change.
     uint64_t serial() const { return serial_; }
-    // The picture for the library that composites it (its own pixels, not
-    // a copy); null when it has none.
-    pixman_image* image() const { return image_; }
 
 private:
     int w_, h_;
@@ -75,7 +65,6 @@ private:
     bool opaque_ = false;
     PixelRect content_;
     uint64_t serial_;
-    pixman_image* image_ = nullptr;
 };
 
 // The frame the compositor keeps between frames: in memory of its own, or
@@ -120,17 +109,8 @@ public:
     // Draws the quad into `frame`, only inside `clip` (which must lie in
     // the frame). A pixel comes out the same whatever the clip.
     void draw(PixelFrame& frame, const PixelRect& clip) const;
-    // The same through the compositing library: into `target`, only where
-    // `where` lies.
-    void drawInto(pixman_image* target, const pixman_region32& where) const;
 
 private:
-    // Calls `out(y, rowStart, x0, x1)` for each row of `clip` with pixels
-    // whose centres lie inside the quad: those pixels are x0..x1 - 1, and
-    // the row's own first pixel, whatever the clip, is rowStart.
-    template <class Out>
-    void forEachRow(const PixelRect& clip, int frameWidth, Out out) const;
-    int originX_ = 0, originY_ = 0;  // where the library's coordinates start
     CompositeQuad quad_;
     bool drawable_ = false;
     double s0_ = 0, dsdx_ = 0, dsdy_ = 0, t0_ = 0, dtdx_ = 0, dtdy_ = 0, invS_ = 0, invT_ = 0;
@@ -200,9 +180,6 @@ private:
     void compareGroups(const Group& before, const Group& now);
     void diffGroups();
     void mergeDamage();
-    void mergeDamageAsRegion();
-    void wholeWhenMostDamaged();
-    void drawThroughLibrary();
     void finishFrame();
 
     PixelFrame frame_;
@@ -218,10 +195,6 @@ private:
     std::vector<int> edges_;
     std::vector<PixelRect> merged_;
     std::vector<std::pair<int, int>> spans_, above_;
-    struct ImageRelease {
-        void operator()(pixman_image* image) const;
-    };
-    std::unique_ptr<pixman_image, ImageRelease> target_;  // the frame, for the library
 };
 
 }  // namespace engine
