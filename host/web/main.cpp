@@ -97,6 +97,9 @@ void stopGame() {
     emscripten_async_call(
         [](void* p) {
             auto* g = static_cast<Game*>(p);
+            // The pictures go while their WebGL context is still ours: the
+            // next game draws in the same one.
+            g->engine->textureCache().removeAll();
             g->platform.reset();
             g->engine.reset();
             delete g;
