@@ -9,6 +9,7 @@ int nz_web_install(const char* canvasSelector);
 void nz_web_game_ended();
 void nz_web_canvas_css_size(double* width, double* height, double* ratio);
 void nz_web_log(int level, const char* text);
+void nz_web_frame_time(double milliseconds);
 int nz_web_open_url(const char* url);
 int nz_web_keep_screenshot(const char* name, const uint8_t* rgba, int width, int height);
 

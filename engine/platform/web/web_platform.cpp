@@ -187,7 +187,10 @@ bool WebPlatform::pollEvents(Application* app) {
 }
 
 void WebPlatform::frameTick() {
-    if (loopFrame_ && loopFrame_()) return;
+    const double started = emscripten_get_now();
+    const bool going = loopFrame_ && loopFrame_();
+    nz_web_frame_time(emscripten_get_now() - started);
+    if (going) return;
     emscripten_cancel_main_loop();
     loopFrame_ = nullptr;
     std::function<void()> finished = std::move(finished_);

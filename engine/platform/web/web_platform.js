@@ -116,6 +116,14 @@ mergeInto(LibraryManager.library, {
     HEAPF64[ratio >> 3] = window.devicePixelRatio || 1;
   },
 
+  // What each animation frame's game work cost (input, updates and drawing),
+  // the last 3600 of them, for the page's benchmark: Module.frameTimes.
+  nz_web_frame_time: function(ms) {
+    var times = Module['frameTimes'] || (Module['frameTimes'] = []);
+    times.push(ms);
+    if (times.length > 3600) times.splice(0, times.length - 3600);
+  },
+
   nz_web_log: function(level, text) {
     var line = UTF8ToString(text);
     if (Module['onLogLine']) Module['onLogLine'](level, line);
