@@ -164,7 +164,7 @@ bool WebPlatform::pollEvents(Application* app) {
                     break;
                 }
                 if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) touchDown_ = false;
-                engine_.queueTouch(phase, Vec2(e.x, e.y), 0);
+                engine_.queueTouch(phase, Vec2(e.x * frame_.width, e.y * frame_.height), 0);
                 break;
             }
             case PageEvent::Key:

@@ -21,10 +21,11 @@ mergeInto(LibraryManager.library, {
     missingFonts: {},
     textCanvas: null,
     audio: null,
+    // Where the event is on the canvas, 0..1 across and down: the platform
+    // turns it into pixels of the frame it delivers the touch in.
     point: function(e) {
-      var c = nzWeb.canvas, r = c.getBoundingClientRect();
-      var w = r.width || 1, h = r.height || 1;
-      return [(e.clientX - r.left) * c.width / w, (e.clientY - r.top) * c.height / h];
+      var r = nzWeb.canvas.getBoundingClientRect();
+      return [(e.clientX - r.left) / (r.width || 1), (e.clientY - r.top) / (r.height || 1)];
     },
     // A copy of `text` in the wasm heap as UTF-8, for C++ to free.
     heapString: function(text) {
