@@ -20,6 +20,8 @@ int nz_web_storage_usable();
 char* nz_web_storage_get(const char* key);
 int nz_web_storage_set(const char* key, const char* value);
 char* nz_web_storage_keys(const char* prefix);
+void nz_web_storage_clear(const char* prefix);
+void nz_web_run_finished(const char* json);
 
 char* nz_web_plist_tokens(const char* path);
 

@@ -106,7 +106,8 @@ bool WebPlatform::start() {
 }
 
 WebPlatform::~WebPlatform() {
-    emscripten_cancel_main_loop();
+    // Only a loop still ours: another platform's may run by now.
+    if (loopFrame_) emscripten_cancel_main_loop();
     if (Engine::current() == &engine_) {
         // Hand back only the services still ours, each to its null kind.
         if (&engine_.audio() == audio_) engine_.setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));

@@ -246,6 +246,25 @@ mergeInto(LibraryManager.library, {
     return nzWeb.heapString(keys.join('\n'));
   },
 
+  // Removes every stored key that starts with `prefix` (a scripted run's
+  // store, fresh for each run as on the desktop).
+  nz_web_storage_clear: function(prefix) {
+    var p = UTF8ToString(prefix);
+    try {
+      var doomed = [];
+      for (var i = 0; i < window.localStorage.length; i++) {
+        var k = window.localStorage.key(i);
+        if (k !== null && k.indexOf(p) === 0) doomed.push(k);
+      }
+      doomed.forEach(function(k) { window.localStorage.removeItem(k); });
+    } catch (e) {}
+  },
+
+  // A scripted run's results, as one JSON text, to the page.
+  nz_web_run_finished: function(json) {
+    if (Module['onRunFinished']) Module['onRunFinished'](UTF8ToString(json));
+  },
+
   // --- Property lists ------------------------------------------------------
   // Reads an XML property list from the asset folder with the browser's XML
   // parser and hands it to C++ as a token stream: { } a dictionary, [ ] an
