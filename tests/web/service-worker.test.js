@@ -4,11 +4,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { launchBrowser, openTab } from './lib/browser.js';
 import { startServer } from './lib/server.js';
-import { makeInstallable, filesOf, waitForWorker } from './lib/site.js';
+import { makeInstallable, filesOf, smallSite, waitForWorker } from './lib/site.js';
 
 let site;
 let server;
@@ -20,12 +19,12 @@ function write(rel, body) {
 }
 
 before(async () => {
-  site = fs.mkdtempSync(path.join(os.tmpdir(), 'nz-swsite-'));
-  write('index.html', '<!doctype html><html><head><meta charset="utf-8"><script src="pwa.js"></script></head><body></body></html>\n');
-  write('numberzoo.js', '// build one\n');
-  write('assets/Tap Button.mp3', 'tap');
-  write('assets/lang/fr/Number_Vocal_1.mp3', 'un');
-  write('assets/lang/de/Number_Vocal_1.mp3', 'eins');
+  site = smallSite({
+    'numberzoo.js': '// build one\n',
+    'assets/Tap Button.mp3': 'tap',
+    'assets/lang/fr/Number_Vocal_1.mp3': 'un',
+    'assets/lang/de/Number_Vocal_1.mp3': 'eins',
+  });
   server = await startServer({ root: site });
   browser = await launchBrowser({ args: ['--accept-lang=de-DE,de,en-US'] });
 });

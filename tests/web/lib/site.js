@@ -51,3 +51,18 @@ export async function waitForWorker(page, build, timeout = 30000) {
     build,
   );
 }
+
+// A small site of its own: `files` is {path: body}; the page links the
+// manifest and pwa.js as the game's page does.
+export function smallSite(files = {}) {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'nz-smallsite-'));
+  const page =
+    '<!doctype html><html><head><meta charset="utf-8">' +
+    '<meta name="viewport" content="width=device-width, initial-scale=1"><link rel="manifest" href="manifest.webmanifest">' +
+    '<script src="pwa.js"></script></head><body><canvas width="1024" height="768"></canvas></body></html>\n';
+  for (const [rel, body] of Object.entries({ 'index.html': page, ...files })) {
+    fs.mkdirSync(path.dirname(path.join(site, rel)), { recursive: true });
+    fs.writeFileSync(path.join(site, rel), body);
+  }
+  return site;
+}
