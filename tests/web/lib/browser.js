@@ -45,7 +45,7 @@ export async function openTab(browser, { viewport = { width: 1024, height: 768 }
 
 // The page is up once its game API is there and it has drawn the menu.
 export async function waitForGame(page, timeout = 60000) {
-  await page.waitForFunction(() => window.numberZoo && window.numberZoo.ready, { timeout, polling: 50 });
+  await page.waitForFunction(() => Boolean(window.numberZoo && window.numberZoo.ready), { timeout, polling: 50 });
   await page.evaluate(() => window.numberZoo.ready);
 }
 
