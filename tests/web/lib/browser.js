@@ -59,3 +59,28 @@ export function pngOfDataUrl(dataUrl) {
   const comma = dataUrl.indexOf(',');
   return Buffer.from(dataUrl.slice(comma + 1), 'base64');
 }
+
+// Reads the page without lending it a user gesture: puppeteer's own
+// evaluate does lend one, which would lift the sound lock by itself.
+const sessions = new WeakMap();
+export async function peek(page, expression) {
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  const r = await sessions.get(page).send('Runtime.evaluate', {
+    expression,
+    returnByValue: true,
+    awaitPromise: true,
+    userGesture: false,
+  });
+  if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
+  return r.result.value;
+}
+
+export async function peekUntil(page, expression, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = await peek(page, expression);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`never true: ${expression}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
