@@ -126,6 +126,15 @@ private:
 
 }  // namespace
 
+void putEntry(KeyValueStore& store, const StoreEntry& e) {
+    switch (e.type) {
+        case StoreEntry::Type::Integer: store.setInteger(e.key, static_cast<int>(e.integer)); break;
+        case StoreEntry::Type::Float: store.setFloat(e.key, static_cast<float>(e.real)); break;
+        case StoreEntry::Type::Bool: store.setBool(e.key, e.integer != 0); break;
+        case StoreEntry::Type::String: store.setString(e.key, e.text); break;
+    }
+}
+
 std::unique_ptr<KeyValueStore> createMemoryStore() { return std::make_unique<MemoryStore>(); }
 
 }  // namespace engine

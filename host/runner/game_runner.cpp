@@ -294,7 +294,7 @@ int runNumberZoo(int argc, char** argv) {
             return 2;
         }
     }
-    if (!o.storeUrl.empty() && !isSafeStoreLink(o.storeUrl)) return usageError("--store-url needs an https:// address");
+    if (!o.storeUrl.empty() && !isSafeStoreLink(o.storeUrl)) return usageError("--store-url needs an https:// or appstream:// address");
     if (!o.assets.empty() && !isDir(o.assets)) return usageError("--assets " + o.assets + " is not a folder");
 
     LineFile logFile, audioLog, hostLog;

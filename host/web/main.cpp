@@ -1,7 +1,8 @@
 // Number Zoo in a browser page: the game on the web platform, started by the
 // page (host/web/page.js) once the font and the chosen voices are in place.
 //
-// The page's arguments: --lang CODE (the voices the page fetched), --seed N.
+// The page's arguments: --lang CODE (the voices the page fetched), --seed N,
+// --no-game (the page runs a script instead).
 // When the game ends itself (the exit button, Back on the menu) a page cannot
 // close its tab: the game is stopped and let go, and the page shows its
 // "play again" picture, whose touch calls numberzoo_play_again().
@@ -97,6 +98,9 @@ void stopGame() {
     emscripten_async_call(
         [](void* p) {
             auto* g = static_cast<Game*>(p);
+            // The pictures go while their WebGL context is still ours: the
+            // next game draws in the same one.
+            g->engine->textureCache().removeAll();
             g->platform.reset();
             g->engine.reset();
             delete g;
@@ -118,11 +122,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int numberzoo_play_again() {
 }
 
 int main(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
+    bool game = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--no-game")) game = false;
+        if (i + 1 >= argc) break;
         if (!std::strcmp(argv[i], "--lang")) g_lang = argv[++i];
         else if (!std::strcmp(argv[i], "--seed")) g_seed = std::strtoull(argv[++i], nullptr, 10), g_seeded = true;
     }
     engine::setLogSink([](engine::LogLevel level, const std::string& line) { nz_web_log(int(level), line.c_str()); });
-    startGame();
+    // --no-game: the page runs a script first (index.html?script=URL).
+    if (game) startGame();
     return 0;
 }

@@ -101,6 +101,42 @@
     if (e.key === 'Enter' || e.key === ' ') startAgain(e);
   });
 
+  // --- Scripted runs: the script format of docs/scripted-runs.md ------------
+  var run = null;  // the run in progress: {resolve, screenshots}
+
+  function runScript(text, options) {
+    options = options || {};
+    if (run) return Promise.reject(new Error('a scripted run is already going'));
+    return ready.then(function () {
+      return new Promise(function (resolve) {
+        run = {resolve: resolve, screenshots: {}};
+        playAgain.hidden = true;
+        var seed = options.seed === undefined ? 0 : Number(options.seed);
+        var name = String(options.name || 'script');
+        var textPtr = stringToHeap(String(text)), namePtr = stringToHeap(name);
+        Module._numberzoo_run(textPtr, namePtr, seed >>> 0);
+        Module._free(textPtr);
+        Module._free(namePtr);
+      });
+    });
+  }
+  function stringToHeap(text) {
+    var n = Module.lengthBytesUTF8(text) + 1, p = Module._malloc(n);
+    Module.stringToUTF8(text, p, n);
+    return p;
+  }
+  function parseLines(text) {
+    return text.split('\n').filter(function (l) { return l.trim(); }).map(function (l) { return JSON.parse(l); });
+  }
+  function finishRun(json) {
+    var r = JSON.parse(json), done = run;
+    run = null;
+    var dumps = {};
+    Object.keys(r.dumps).forEach(function (path) { dumps[path] = JSON.parse(r.dumps[path]); });
+    done.resolve({exitCode: r.exitCode, dumps: dumps, screenshots: done.screenshots,
+                  audio: parseLines(r.audio), host: parseLines(r.host), log: r.log});
+  }
+
   var args = [];
   if (params.get('seed') !== null && /^\d+$/.test(params.get('seed'))) args.push('--seed', params.get('seed'));
 
@@ -111,6 +147,8 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onLogLine: function (level, line) { logLines.push(line); },
+    onScreenshot: function (path, url) { if (run) run.screenshots[path] = url; },
+    onRunFinished: finishRun,
     onGameEnded: function () {
       playAgain.hidden = false;
       playAgain.focus();
@@ -122,8 +160,25 @@
         if (done[1]) args.push('--lang', done[1]);
         preparePlayAgain();
         loading.hidden = true;
+        var script = params.get('script');
+        if (script !== null) args.push('--no-game');
         Module.callMain(args);
         readyResolve();
+        // index.html?script=URL&seed=N: the run's results land in
+        // numberZoo.lastRun, and the page says so with a 'numberzoo-run' event.
+        if (script !== null) {
+          fetch(script).then(function (r) {
+            if (!r.ok) throw new Error(script + ': ' + r.status);
+            return r.text();
+          }).then(function (text) {
+            return runScript(text, {seed: params.get('seed') || 0, name: script});
+          }, function (err) {
+            return {exitCode: 2, dumps: {}, screenshots: {}, audio: [], host: [], log: String(err.message)};
+          }).then(function (result) {
+            window.numberZoo.lastRun = result;
+            window.dispatchEvent(new CustomEvent('numberzoo-run', {detail: result}));
+          });
+        }
       });
     },
   };
@@ -137,5 +192,19 @@
     soundState: function () { return Module.soundState ? Module.soundState() : null; },
     // True while the "play again" picture waits for a touch.
     ended: function () { return !playAgain.hidden; },
+    // Runs a script (docs/scripted-runs.md) on a fresh game, silent, as fast
+    // as the page can: resolves to {exitCode, dumps: {path: dump},
+    // screenshots: {path: PNG data URL}, audio: [...], host: [...], log}. The
+    // game that was playing stops; numberZoo.play() starts a new one.
+    run: runScript,
+    lastRun: null,
+    // Milliseconds of game work (input, updates, drawing) of each of the last
+    // animation frames, oldest first.
+    frameTimes: function () { return (Module.frameTimes || []).slice(); },
+    play: function () {
+      if (run) return false;
+      playAgain.hidden = true;
+      return Module._numberzoo_play_again() === 1;
+    },
   };
 })();

@@ -1,6 +1,6 @@
 # Lays out the page's files (cmake -P, run by host/web/CMakeLists.txt):
 #   STAGE/assets  the English game files, packed into numberzoo.data at link
-#   SITE/         index.html, page.js, page.css, fonts/, lang/ (other voices)
+#   SITE/         index.html, page.js, page.css, icon.svg, fonts/, lang/ (other voices)
 # The font the game asks for is an alias of an installed font
 # (assets/game/font-aliases.txt); the page ships that file under a name of its
 # own and SITE/fonts/fonts.json says which name the game asks for it by.
@@ -56,4 +56,5 @@ file(WRITE ${SITE}/fonts/fonts.json "{\n${fonts}\n}\n")
 foreach(page index.html page.js page.css)
   configure_file(${PAGE}/${page} ${SITE}/${page} COPYONLY)
 endforeach()
+configure_file(${ICON} ${SITE}/icon.svg COPYONLY)
 file(TOUCH ${STAGE}/stamp)

@@ -59,7 +59,8 @@ TEST(CommandLine, BadOptionsExit2WithOneLineAndTheUsageAndStartNothing) {
         {{"--store"}, "--store needs a value"},
         {{"--store", "--fullscreen"}, "--store needs a value"},
         {{"--assets", "/nonexistent/numberzoo"}, "--assets /nonexistent/numberzoo is not a folder"},
-        {{"--store-url", "http://example.org/numberzoo"}, "--store-url needs an https:// address"},
+        {{"--store-url", "http://example.org/numberzoo"}, "--store-url needs an https:// or appstream:// address"},
+        {{"--store-url", "appstream://numberzoo"}, "--store-url needs an https:// or appstream:// address"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--help=1"}, "--help takes no value"},
         {{"--script", "script.txt"}, "--script needs --headless"},
@@ -158,7 +159,7 @@ TEST(CommandLine, LogLevelAndStoreUrlDoWhatTheySay) {
     };
     const std::string debug = run({"--log-level", "debug"});
     EXPECT_NE(debug.find("[debug] assets: "), std::string::npos) << debug;
-    EXPECT_NE(debug.find("open link (headless, not opened): https://numberzoo.org/rate"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("open link (headless, not opened): appstream://org.numberzoo.NumberZoo"), std::string::npos) << debug;
     const std::string info = run({"--store-url=https://example.org/rate-us"});
     EXPECT_EQ(info.find("[debug]"), std::string::npos) << info;
     EXPECT_NE(info.find("[info] open link (headless, not opened): https://example.org/rate-us"), std::string::npos) << info;

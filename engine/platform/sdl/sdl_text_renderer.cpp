@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -25,6 +27,38 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     const size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
+}
+
+// A label's box is its picture's, so rows the glyphs leave empty above and
+// below (room for accents and the line gap, a quarter of the height of a
+// number) are cut, as many from each side, so that the text stays centred
+// where it was. With the full line, the boxes of big numbers reach their
+// neighbours' although the digits are far apart.
+SDL_Surface* trimEmptyRows(SDL_Surface* surface) {
+    if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 || SDL_MUSTLOCK(surface)) return surface;
+    const Uint32 alpha = surface->format->Amask;
+    auto empty = [&](int y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if (row[x] & alpha) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < surface->h && empty(top)) ++top;
+    if (top == surface->h) return surface;  // only spaces: the line keeps its height
+    int bottom = 0;
+    while (empty(surface->h - 1 - bottom)) ++bottom;
+    const int cut = std::min(top, bottom);
+    if (cut == 0) return surface;
+    SDL_Surface* trimmed =
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h - 2 * cut, 32, surface->format->format);
+    if (!trimmed) return surface;
+    for (int y = 0; y < trimmed->h; ++y) {
+        std::memcpy(static_cast<Uint8*>(trimmed->pixels) + y * trimmed->pitch,
+                    static_cast<const Uint8*>(surface->pixels) + (y + cut) * surface->pitch, size_t(surface->w) * 4);
+    }
+    SDL_FreeSurface(surface);
+    return trimmed;
 }
 
 }  // namespace
@@ -151,6 +185,7 @@ RefPtr<Texture> SdlTextRenderer::render(const std::string& text, const TextStyle
             surface = back;
         }
     }
+    if (!multiline) surface = trimEmptyRows(surface);
     RefPtr<Texture> texture = makeSdlTexture(context_, surface);
     SDL_FreeSurface(surface);
     if (!texture) return NullTextRenderer().render(text, style);

@@ -25,6 +25,11 @@ namespace {
 
 class WebAudioBackend : public AudioBackend {
 public:
+    // The page outlives the game: nothing of it may go on sounding.
+    ~WebAudioBackend() override {
+        nz_web_music_stop();
+        nz_web_effects_stop_all();
+    }
     const char* name() const override { return "web audio"; }
     void playMusic(const std::string& path, bool loop) override { nz_web_music_play(path.c_str(), loop ? 1 : 0); }
     void stopMusic() override { nz_web_music_stop(); }

@@ -9,6 +9,7 @@ int nz_web_install(const char* canvasSelector);
 void nz_web_game_ended();
 void nz_web_canvas_css_size(double* width, double* height, double* ratio);
 void nz_web_log(int level, const char* text);
+void nz_web_frame_time(double milliseconds);
 int nz_web_open_url(const char* url);
 int nz_web_keep_screenshot(const char* name, const uint8_t* rgba, int width, int height);
 
@@ -19,6 +20,8 @@ int nz_web_storage_usable();
 char* nz_web_storage_get(const char* key);
 int nz_web_storage_set(const char* key, const char* value);
 char* nz_web_storage_keys(const char* prefix);
+void nz_web_storage_clear(const char* prefix);
+void nz_web_run_finished(const char* json);
 
 char* nz_web_plist_tokens(const char* path);
 

@@ -106,7 +106,8 @@ bool WebPlatform::start() {
 }
 
 WebPlatform::~WebPlatform() {
-    emscripten_cancel_main_loop();
+    // Only a loop still ours: another platform's may run by now.
+    if (loopFrame_) emscripten_cancel_main_loop();
     if (Engine::current() == &engine_) {
         // Hand back only the services still ours, each to its null kind.
         if (&engine_.audio() == audio_) engine_.setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));
@@ -164,7 +165,7 @@ bool WebPlatform::pollEvents(Application* app) {
                     break;
                 }
                 if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) touchDown_ = false;
-                engine_.queueTouch(phase, Vec2(e.x, e.y), 0);
+                engine_.queueTouch(phase, Vec2(e.x * frame_.width, e.y * frame_.height), 0);
                 break;
             }
             case PageEvent::Key:
@@ -187,7 +188,10 @@ bool WebPlatform::pollEvents(Application* app) {
 }
 
 void WebPlatform::frameTick() {
-    if (loopFrame_ && loopFrame_()) return;
+    const double started = emscripten_get_now();
+    const bool going = loopFrame_ && loopFrame_();
+    nz_web_frame_time(emscripten_get_now() - started);
+    if (going) return;
     emscripten_cancel_main_loop();
     loopFrame_ = nullptr;
     std::function<void()> finished = std::move(finished_);

@@ -62,7 +62,8 @@ public:
     bool isInBackground() const { return background_; }
     WebRenderer* renderer() const;
 
-    // From the page's listeners (web_platform.js).
+    // From the page's listeners (web_platform.js); a touch's x and y are 0..1
+    // across and down the canvas.
     void queueTouch(int phase, float x, float y);
     void queueKey(int code, bool pressed);
     void queueLifecycle(bool hidden);

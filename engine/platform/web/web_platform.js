@@ -16,14 +16,16 @@ mergeInto(LibraryManager.library, {
     pointer: null,       // the id of the one pointer that is the touch
     ended: false,        // the game ended itself: the browser's back leaves the page
     hidden: false,
+    onHidden: null,      // the sound's own pause (nzAudio.setHidden)
     fonts: {},           // font file name -> CSS family loaded by the page
     missingFonts: {},
     textCanvas: null,
     audio: null,
+    // Where the event is on the canvas, 0..1 across and down: the platform
+    // turns it into pixels of the frame it delivers the touch in.
     point: function(e) {
-      var c = nzWeb.canvas, r = c.getBoundingClientRect();
-      var w = r.width || 1, h = r.height || 1;
-      return [(e.clientX - r.left) * c.width / w, (e.clientY - r.top) * c.height / h];
+      var r = nzWeb.canvas.getBoundingClientRect();
+      return [(e.clientX - r.left) / (r.width || 1), (e.clientY - r.top) / (r.height || 1)];
     },
     // A copy of `text` in the wasm heap as UTF-8, for C++ to free.
     heapString: function(text) {
@@ -34,6 +36,7 @@ mergeInto(LibraryManager.library, {
     setHidden: function(hidden) {
       if (nzWeb.hidden === hidden) return;
       nzWeb.hidden = hidden;
+      if (nzWeb.onHidden) nzWeb.onHidden(hidden);
       _nz_web_lifecycle(hidden ? 1 : 0);
     },
     install: function(canvas) {
@@ -68,9 +71,6 @@ mergeInto(LibraryManager.library, {
       };
       window.addEventListener('keydown', onKey);
       window.addEventListener('keyup', onKey);
-      // The browser's back is the Back key while the game runs: one entry of
-      // our own is kept on top of the page's history to catch it.
-      if (!history.state || !history.state.numberZoo) history.pushState({numberZoo: true}, '');
       window.addEventListener('popstate', function() {
         if (nzWeb.ended) return;
         history.pushState({numberZoo: true}, '');
@@ -94,6 +94,9 @@ mergeInto(LibraryManager.library, {
     };
     if (nzWeb.canvas !== canvas) nzWeb.install(canvas);
     nzWeb.ended = false;
+    // The browser's back is the Back key while the game runs: one entry of
+    // our own is kept on top of the page's history to catch it.
+    if (!history.state || !history.state.numberZoo) history.pushState({numberZoo: true}, '');
     return 1;
   },
 
@@ -112,6 +115,14 @@ mergeInto(LibraryManager.library, {
     HEAPF64[w >> 3] = r.width;
     HEAPF64[h >> 3] = r.height;
     HEAPF64[ratio >> 3] = window.devicePixelRatio || 1;
+  },
+
+  // What each animation frame's game work cost (input, updates and drawing),
+  // the last 3600 of them, for the page's benchmark: Module.frameTimes.
+  nz_web_frame_time: function(ms) {
+    var times = Module['frameTimes'] || (Module['frameTimes'] = []);
+    times.push(ms);
+    if (times.length > 3600) times.splice(0, times.length - 3600);
   },
 
   nz_web_log: function(level, text) {
@@ -233,6 +244,25 @@ mergeInto(LibraryManager.library, {
       }
     } catch (e) {}
     return nzWeb.heapString(keys.join('\n'));
+  },
+
+  // Removes every stored key that starts with `prefix` (a scripted run's
+  // store, fresh for each run as on the desktop).
+  nz_web_storage_clear: function(prefix) {
+    var p = UTF8ToString(prefix);
+    try {
+      var doomed = [];
+      for (var i = 0; i < window.localStorage.length; i++) {
+        var k = window.localStorage.key(i);
+        if (k !== null && k.indexOf(p) === 0) doomed.push(k);
+      }
+      doomed.forEach(function(k) { window.localStorage.removeItem(k); });
+    } catch (e) {}
+  },
+
+  // A scripted run's results, as one JSON text, to the page.
+  nz_web_run_finished: function(json) {
+    if (Module['onRunFinished']) Module['onRunFinished'](UTF8ToString(json));
   },
 
   // --- Property lists ------------------------------------------------------
@@ -358,18 +388,34 @@ mergeInto(LibraryManager.library, {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
       nzAudio.ctx = new Context();
+      nzWeb.onHidden = nzAudio.setHidden;
+      // The browsers start sound only from a touch or a key press that the
+      // page is told is one (user activation). Sound counts as unlocked from
+      // that event on, so that the touch's own sound is heard; the context
+      // runs a moment later.
       var unlock = function() {
-        if (nzAudio.ctx.state === 'running') return nzAudio.onUnlocked();
-        nzAudio.ctx.resume().then(nzAudio.onUnlocked, function() {});
+        if (nzAudio.unlocked) return;
+        var activation = navigator.userActivation;
+        if (activation && !activation.isActive) return;
+        nzAudio.ctx.resume().catch(function() {});
+        nzAudio.onUnlocked();
       };
-      // The browsers start sound only from a touch or a key press.
-      ['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function(type) {
+      ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click'].forEach(function(type) {
         window.addEventListener(type, unlock, true);
       });
       if (nzAudio.ctx.state === 'running') nzAudio.onUnlocked();
       return nzAudio.ctx;
     },
-    running: function() { return !!nzAudio.ctx && nzAudio.ctx.state === 'running'; },
+    // Once a touch unlocked it, sound stays allowed, also while the page is
+    // hidden and the context suspended (sources then wait for its return).
+    running: function() { return nzAudio.unlocked; },
+    // The page hidden: the speakers rest until it is shown again.
+    setHidden: function(hidden) {
+      var ctx = nzAudio.ctx;
+      if (!ctx || !nzAudio.unlocked) return;
+      if (hidden) ctx.suspend().catch(function() {});
+      else ctx.resume().catch(function() {});
+    },
     onUnlocked: function() {
       if (nzAudio.unlocked) return;
       nzAudio.unlocked = true;
@@ -564,7 +610,9 @@ mergeInto(LibraryManager.library, {
     for (var id in nzAudio.effects) if (nzAudio.effects[id].source) sounding++;
     var m = nzAudio.music;
     return nzWeb.heapString(JSON.stringify({
-      unlocked: nzAudio.running(), effects: sounding, dropped: nzAudio.dropped,
-      music: !!(m && m.source), musicPaused: !!(m && m.paused), contextState: nzAudio.ctx ? nzAudio.ctx.state : 'none'}));
+      unlocked: nzAudio.unlocked, effects: sounding, dropped: nzAudio.dropped,
+      music: !!(m && m.source), musicPaused: !!(m && m.paused),
+      musicVolume: nzAudio.musicVolume, effectsVolume: nzAudio.effectsVolume,
+      contextState: nzAudio.ctx ? nzAudio.ctx.state : 'none'}));
   },
 });

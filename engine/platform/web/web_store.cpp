@@ -48,15 +48,6 @@ bool parseWhole(const std::string& text, long long* out) {
     return errno == 0 && end && *end == '\0';
 }
 
-void putEntry(KeyValueStore& store, const StoreEntry& e) {
-    switch (e.type) {
-        case StoreEntry::Type::Integer: store.setInteger(e.key, static_cast<int>(e.integer)); break;
-        case StoreEntry::Type::Float: store.setFloat(e.key, static_cast<float>(e.real)); break;
-        case StoreEntry::Type::Bool: store.setBool(e.key, e.integer != 0); break;
-        case StoreEntry::Type::String: store.setString(e.key, e.text); break;
-    }
-}
-
 class WebStore : public KeyValueStore {
 public:
     explicit WebStore(std::string prefix) : prefix_(std::move(prefix)) {}

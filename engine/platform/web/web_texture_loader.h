@@ -4,7 +4,7 @@
 // A missing or damaged file gives no texture (the texture cache then shows
 // the placeholder, a magenta and white checkerboard, with one log line).
 // Limitations: decoding runs on the page's one thread (no loading ahead).
-// Dependencies: stb_image (Debian's libstb-dev), emscripten's libGL.
+// Dependencies: stb_image (from Debian's emscripten package), emscripten's libGL.
 #pragma once
 
 #include <memory>

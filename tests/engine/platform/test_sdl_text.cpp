@@ -23,7 +23,10 @@ TEST_F(SdlTest, LabelSizeIsThatOfItsRenderedText) {
     EXPECT_GT(two.width, one.width * 1.5f);
     EXPECT_GT(many.width, two.width * 3.f);
     EXPECT_EQ(one.height, two.height);
-    EXPECT_NEAR(one.height, 60 * 1.16f, 8);  // DejaVu's line height is about 1.16 em
+    // The box is the glyphs', not the line's (1.16 em in DejaVu): the digits
+    // reach 0.73 em, and the rows cut keep them centred where the line had
+    // them, which takes 0.77 em.
+    EXPECT_NEAR(one.height, 60 * 0.77f, 3);
 
     // The outline surrounds the glyphs on every side.
     Label* outlined = Label::createWithTTF("15", kTestFont, 60);

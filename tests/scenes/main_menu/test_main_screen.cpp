@@ -268,7 +268,7 @@ TEST_F(MainScreenTest, TheRatingButtonOpensTheLinkOnEveryTapWithoutLockingInput)
     tap(menu->Rating_Button);
     tap(menu->Rating_Button);
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links.front().rfind("https://", 0), 0u);
+    EXPECT_EQ(links.front(), "appstream://org.numberzoo.NumberZoo");  // the software centre's page of the game
     EXPECT_FALSE(inputLocked());
     EXPECT_EQ(Which_Type_Game, 0);
 }
