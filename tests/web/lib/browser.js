@@ -52,7 +52,13 @@ export async function waitForGame(page, timeout = 60000) {
 // A script in the desktop's format run by the page; the same shape the
 // native runner gives back (see native.js).
 export async function runInPage(page, script, seed = 0) {
-  return page.evaluate((text, s) => window.numberZoo.run(text, { seed: s }), script, seed);
+  return page.evaluate((text, s) => window.numberZoo.run(text, { seed: s, name: 'script.txt' }), script, seed);
+}
+
+// Whether the page's build can run scripts (numberZoo.run and the game's
+// entry point behind it).
+export async function pageRunsScripts(page) {
+  return page.evaluate(() => typeof window.numberZoo.run === 'function' && typeof Module._numberzoo_run === 'function');
 }
 
 export function pngOfDataUrl(dataUrl) {
