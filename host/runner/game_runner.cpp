@@ -331,7 +331,8 @@ int runNumberZoo(int argc, char** argv) {
         if (!o.storeUrl.empty()) setStorePageLink(o.storeUrl);
 
         std::string storePath = o.store;
-        if (storePath.empty()) storePath = o.headless ? makeTemporaryStore(&tempDir) : engine::defaultStorePath();
+        if (storePath.empty()) storePath = o.headless ? makeTemporaryStore(&tempDir)
+                                        : engine::preferencePath("NumberZoo", "NumberZoo", "settings.sqlite");
         eng.setStore(engine::openSqliteStore(storePath));
 
         numberzooStartHook();
@@ -370,40 +371,34 @@ int runNumberZoo(int argc, char** argv) {
             if (o.timing) std::printf("headless run: %.1f ms\n",
                                       std::chrono::duration<double, std::milli>(Clock::now() - started).count());
         } else {
-            // Fixed steps paced to the clock; the display may be slower or faster.
-            const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(eng.frameStep()));
-            Clock::time_point next = Clock::now();
             bool firstFrame = true;
             long long redrawnPixels = 0;  // by the software renderer
-            while (platform->pollEvents(app) && !eng.isEnding()) {
-                const Clock::time_point now = Clock::now();
-                if (now < next) {
-                    std::this_thread::sleep_for(std::min<Clock::duration>(next - now, std::chrono::milliseconds(4)));
-                    continue;
-                }
-                eng.tick();
-                if (const engine::SdlSoftwareRenderer* soft = platform->softwareRenderer()) {
-                    redrawnPixels += soft->compositor().damagedPixels();
-                }
-                if (firstFrame && o.timing) {
-                    std::printf("first frame: %.1f ms after start\n",
-                                std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-                    std::fflush(stdout);
-                }
-                firstFrame = false;
-                next += step;
-                if (Clock::now() - next > 5 * step) next = Clock::now();  // after a stall, do not race to catch up
-            }
-            if (o.timing) {
-                std::printf("frames: %llu in %.2f s\n", static_cast<unsigned long long>(eng.frameCount()),
-                            std::chrono::duration<double>(Clock::now() - started).count());
-                if (platform->softwareRenderer() && eng.frameCount() > 0) {
-                    const engine::Size frame = platform->frameSize();
-                    std::printf("redrawn: %.1f %% of the window a frame\n",
-                                100.0 * double(redrawnPixels) / double(eng.frameCount()) /
-                                    double(frame.width * frame.height));
-                }
-            }
+            platform->runFrameLoop(
+                [&] {
+                    if (!platform->pollEvents(app) || eng.isEnding()) return false;
+                    eng.tick();
+                    if (const engine::SdlSoftwareRenderer* soft = platform->softwareRenderer()) {
+                        redrawnPixels += soft->compositor().damagedPixels();
+                    }
+                    if (firstFrame && o.timing) {
+                        std::printf("first frame: %.1f ms after start\n",
+                                    std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+                        std::fflush(stdout);
+                    }
+                    firstFrame = false;
+                    return true;
+                },
+                [&] {
+                    if (!o.timing) return;
+                    std::printf("frames: %llu in %.2f s\n", static_cast<unsigned long long>(eng.frameCount()),
+                                std::chrono::duration<double>(Clock::now() - started).count());
+                    if (platform->softwareRenderer() && eng.frameCount() > 0) {
+                        const engine::Size frame = platform->frameSize();
+                        std::printf("redrawn: %.1f %% of the window a frame\n",
+                                    100.0 * double(redrawnPixels) / double(eng.frameCount()) /
+                                        double(frame.width * frame.height));
+                    }
+                });
         }
 
         setHostCallObserver(nullptr);

@@ -68,21 +68,12 @@ void startGame() {
     eng.sceneManager().setView(engine::View::create("Number Zoo", game->platform->frameSize()));
     app->applicationDidFinishLaunching();
 
-    // Fixed steps paced to the clock; the display may be slower or faster.
-    double next = emscripten_get_now();
     game->platform->runFrameLoop(
-        [game, app, next]() mutable {
+        [game, app]() {
             engine::Engine& e = *game->engine;
             game->platform->pollEvents(app);
-            const double now = emscripten_get_now();
-            const double step = e.frameStep() * 1000.0;
-            int steps = 0;
-            while (now >= next && steps < 4 && !e.isEnding()) {
-                e.tick();
-                next += step;
-                ++steps;
-            }
-            if (now - next > 5 * step) next = now;  // after a stall, do not race to catch up
+            if (e.isEnding()) return false;
+            e.tick();
             return !e.isEnding();
         },
         [] { stopGame(); });

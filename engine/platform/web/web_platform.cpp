@@ -18,6 +18,12 @@ namespace {
 
 WebPlatform* g_platform = nullptr;
 
+// A scripted run's share of each animation frame, in milliseconds.
+constexpr double kScriptedSliceMs = 12.0;
+// A slow display (or a stall) never makes one animation frame run more than
+// this many fixed steps.
+constexpr int kMaxStepsPerFrame = 4;
+
 TouchPhase touchPhase(int phase) {
     switch (phase) {
         case 0: return TouchPhase::Began;
@@ -189,7 +195,20 @@ bool WebPlatform::pollEvents(Application* app) {
 
 void WebPlatform::frameTick() {
     const double started = emscripten_get_now();
-    const bool going = loopFrame_ && loopFrame_();
+    bool going = loopFrame_ != nullptr;
+    if (config_.scripted) {
+        // As many frames as fit in a slice of this animation frame: a long
+        // script plays in a fraction of its time and the page stays alive.
+        while (going && emscripten_get_now() - started < kScriptedSliceMs) going = loopFrame_();
+    } else {
+        // Fixed steps paced to the clock; the display may be slower or faster.
+        const double step = engine_.frameStep() * 1000.0;
+        for (int steps = 0; going && started >= nextStep_ && steps < kMaxStepsPerFrame; ++steps) {
+            going = loopFrame_();
+            nextStep_ += step;
+        }
+        if (started - nextStep_ > 5 * step) nextStep_ = started;  // after a stall, do not race to catch up
+    }
     nz_web_frame_time(emscripten_get_now() - started);
     if (going) return;
     emscripten_cancel_main_loop();
@@ -202,6 +221,7 @@ void WebPlatform::frameTick() {
 void WebPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
     loopFrame_ = std::move(frame);
     finished_ = std::move(finished);
+    nextStep_ = emscripten_get_now();
     // Every animation frame of the browser; this returns at once.
     emscripten_set_main_loop_arg([](void* p) { static_cast<WebPlatform*>(p)->frameTick(); }, this, 0, 0);
 }

@@ -51,6 +51,9 @@ public:
     const char* name() const override { return "web"; }
     Size frameSize() const override;
     bool pollEvents(Application* app) override;
+    // On the browser's animation frames, returning at once: `frame` runs once
+    // a fixed step (1/60 s) of the clock, at most four times an animation
+    // frame; a scripted run calls it as often as fits in 12 ms of each.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
     // Hands the picture to the page (Module.onScreenshot) as a PNG data URL.
@@ -90,6 +93,7 @@ private:
     bool touchDown_ = false;
     std::function<bool()> loopFrame_;
     std::function<void()> finished_;
+    double nextStep_ = 0;  // when the next fixed step is due, in the page's milliseconds
     // What this platform put into the engine, to take back only what is
     // still ours when it goes.
     Renderer* renderer_ = nullptr;
