@@ -96,6 +96,7 @@ export async function screenOf(page) {
 
 // Waits until the page shows `name` (screens slide in for a while).
 export async function waitForScreen(page, name, timeout = 8000) {
+  referenceScreens();
   const end = Date.now() + timeout;
   let seen;
   while (Date.now() < end) {
