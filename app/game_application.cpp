@@ -135,6 +135,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng.audio().playBackgroundMusic("Background_Music.mp3", true);
     eng.audio().setBackgroundMusicVolume(kMenuMusicVolume);
 
+    // Sky blue behind every scene: what a child sees where no picture is.
+    scenes.setClearColor(engine::Color3B(0x84, 0xCC, 0xF0));
     scenes.setDisplayStats(false);
     scenes.setAnimationInterval(1.0f / 60.0f);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);

@@ -231,6 +231,7 @@ void BM_FortySprites(benchmark::State& state) {
     engine::View* view = engine::View::create("bench", platform->frameSize());
     view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     eng.sceneManager().setView(view);
+    eng.sceneManager().setClearColor(engine::Color3B(0x84, 0xCC, 0xF0));
     engine::Scene* scene = engine::Scene::create();
     for (int i = 0; i < 40; ++i) {
         engine::Sprite* sprite = engine::Sprite::create("mainscreen_animal" + std::to_string(i % 8 + 1) + ".png");

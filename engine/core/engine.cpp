@@ -28,6 +28,7 @@ Engine::Engine()
         std::abort();
     }
     g_current = this;
+    files_.setServices(platform_.get());
     seed(0);
 }
 
@@ -59,6 +60,12 @@ void Engine::seed(uint64_t s) {
 
 void Engine::setAudio(std::unique_ptr<AudioEngine> audio) {
     if (audio) audio_ = std::move(audio);
+}
+
+void Engine::setPlatform(std::unique_ptr<PlatformServices> platform) {
+    if (!platform) return;
+    platform_ = std::move(platform);
+    files_.setServices(platform_.get());
 }
 
 void Engine::setStore(std::unique_ptr<KeyValueStore> store) {
@@ -119,7 +126,10 @@ void Engine::tick() {
 }
 
 void Engine::render() {
-    renderer_->beginFrame();
+    FrameSetup frame;
+    frame.clearColor = scenes_->getClearColor();
+    if (View* view = scenes_->getView()) frame.designSize = view->getDesignResolutionSize();
+    renderer_->beginFrame(frame);
     for (Node* root : scenes_->getDrawRoots()) root->visit(*renderer_, AffineTransform::identity(), 1.f);
     renderer_->endFrame();
 }

@@ -53,7 +53,7 @@ public:
     TextRenderer& textRenderer() { return *text_; }
     void setTextRenderer(std::unique_ptr<TextRenderer> text) { text_ = std::move(text); }
     PlatformServices& platform() { return *platform_; }
-    void setPlatform(std::unique_ptr<PlatformServices> platform) { platform_ = std::move(platform); }
+    void setPlatform(std::unique_ptr<PlatformServices> platform);
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
 

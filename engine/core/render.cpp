@@ -1,6 +1,5 @@
 #include "engine/core/render.h"
 
-#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <deque>
@@ -17,13 +16,13 @@ namespace engine {
 // --- loaders ------------------------------------------------------------------
 
 RefPtr<Texture> HeaderOnlyTextureLoader::load(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
-    unsigned char header[24];
-    const size_t n = std::fread(header, 1, sizeof header, f);
-    std::fclose(f);
+    Engine* e = Engine::current();
+    std::vector<uint8_t> bytes;
+    if (!(e ? e->platform() : plainPlatformServices()).readFile(path, &bytes, 24)) return {};
+    const uint8_t* header = bytes.data();
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < 24 || std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return {};
+    if (bytes.size() < 24 || std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return {};
     auto be32 = [&](int at) {
         return (int(header[at]) << 24) | (int(header[at + 1]) << 16) | (int(header[at + 2]) << 8) | int(header[at + 3]);
     };

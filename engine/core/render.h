@@ -52,10 +52,18 @@ struct Vertex {
 
 enum class BlendMode { Alpha, Additive };
 
+// What a frame is drawn onto, from the engine's view and scene manager: the
+// design area stretched onto the whole frame (empty: the frame's own size)
+// and the colour where nothing is drawn.
+struct FrameSetup {
+    Size designSize;
+    Color3B clearColor = Color3B::BLACK;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
-    virtual void beginFrame() {}
+    virtual void beginFrame(const FrameSetup& /*frame*/) {}
     // `texture` may be null: untextured triangles.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                int indexCount, BlendMode blend) = 0;

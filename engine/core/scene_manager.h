@@ -101,6 +101,9 @@ public:
 
     void setAnimationInterval(float seconds) { interval_ = seconds; }
     float getAnimationInterval() const { return interval_; }
+    // The colour behind every scene, where no picture is.
+    void setClearColor(const Color3B& color) { clearColor_ = color; }
+    const Color3B& getClearColor() const { return clearColor_; }
     void setDisplayStats(bool on) { stats_ = on; }
     bool isDisplayStats() const { return stats_; }
 
@@ -146,6 +149,7 @@ private:
     Scene* deferred_ = nullptr;      // retained; asked for during a transition
     SceneChangeHook hook_;
     float interval_ = 1.f / 60.f;
+    Color3B clearColor_ = Color3B::BLACK;
     bool stats_ = false;
     bool ending_ = false;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game_application.h"
+#include "bridge/host_classes.h"
 #include "engine/platform/java/java_lookup.h"
 #include "host/desktop/desktop_run.h"
 
@@ -15,7 +16,7 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     // Runs on the thread loading the library, whose class loader knows the
     // host's classes: the lookup keeps that loader for every later thread.
-    engine::JavaLookup::setJavaVM(vm);
+    engine::JavaLookup::setJavaVM(vm, numberzoo::host::kJniBridge);
     numberzoo::numberzooStartHook();
     return JNI_VERSION_1_8;
 }
