@@ -168,7 +168,7 @@ private:
         config.renderer = benchRenderer();
         return config;
     }
-    engine::SdlPlatform& sdl() const { return host_.platform()->sdl(); }
+    engine::SdlPlatform& sdl() const { return *host_.platform(); }
 
     numberzoo::DesktopHost host_;
     engine::Engine eng_;

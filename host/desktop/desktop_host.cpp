@@ -3,49 +3,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 #include "engine/platform/store/sqlite_store.h"
 
 namespace numberzoo {
-
-std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const engine::SdlPlatformConfig& config,
-                                                         engine::Engine& eng) {
-    std::unique_ptr<engine::SdlPlatform> sdl = engine::SdlPlatform::create(config, eng);
-    if (!sdl) return nullptr;
-    return std::unique_ptr<DesktopPlatform>(new DesktopPlatform(std::move(sdl), eng));
-}
-
-void DesktopPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
-    using Clock = std::chrono::steady_clock;
-    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(eng_.frameStep()));
-    Clock::time_point next = Clock::now();
-    for (;;) {
-        const Clock::time_point now = Clock::now();
-        if (now < next) {
-            std::this_thread::sleep_for(std::min<Clock::duration>(next - now, std::chrono::milliseconds(4)));
-            continue;
-        }
-        if (!frame()) break;
-        next += step;
-        if (Clock::now() - next > 5 * step) next = Clock::now();  // after a stall, do not race to catch up
-    }
-    if (finished) finished();
-}
-
-bool DesktopPlatform::saveScreenshot(const std::string& path) {
-    eng_.render();
-    return sdl_->saveScreenshot(path);
-}
 
 std::unique_ptr<engine::KeyValueStore> DesktopHost::openStore() {
     return storePath_.empty() ? engine::createMemoryStore() : engine::openSqliteStore(storePath_);
 }
 
 std::unique_ptr<engine::Platform> DesktopHost::openPlatform(engine::Engine& eng) {
-    std::unique_ptr<DesktopPlatform> platform = DesktopPlatform::create(platform_, eng);
+    std::unique_ptr<engine::SdlPlatform> platform = engine::SdlPlatform::create(platform_, eng);
     opened_ = platform.get();
     return platform;
 }

@@ -1,5 +1,6 @@
 // What the desktop gives the game's start-up: settings in an SQLite file and
-// the SDL platform, in a window or headless; a temporary settings folder for
+// the SDL platform, in a window or headless (paced to the clock, or as fast
+// as it goes); a temporary settings folder for
 // runs that must leave nothing behind; the dumps and logs of a scripted run
 // as files.
 #pragma once
@@ -14,29 +15,6 @@
 
 namespace numberzoo {
 
-// The SDL platform behind the engine's platform interface; runFrameLoop
-// paces fixed steps to the clock (the display may be slower or faster).
-class DesktopPlatform final : public engine::Platform {
-public:
-    static std::unique_ptr<DesktopPlatform> create(const engine::SdlPlatformConfig& config, engine::Engine& eng);
-
-    const char* name() const override { return "sdl"; }
-    engine::Size frameSize() const override { return sdl_->frameSize(); }
-    bool pollEvents(engine::Application* app) override { return sdl_->pollEvents(app); }
-    void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override {
-        return sdl_->readFrame(rgba, width, height);
-    }
-    bool saveScreenshot(const std::string& path) override;
-
-    engine::SdlPlatform& sdl() { return *sdl_; }
-
-private:
-    DesktopPlatform(std::unique_ptr<engine::SdlPlatform> sdl, engine::Engine& eng) : sdl_(std::move(sdl)), eng_(eng) {}
-    std::unique_ptr<engine::SdlPlatform> sdl_;
-    engine::Engine& eng_;
-};
-
 // Settings in the SQLite file `storePath`, or in memory when it is empty
 // (each store opened is then one of its own).
 class DesktopHost final : public GameHost {
@@ -48,12 +26,12 @@ public:
     std::unique_ptr<engine::Platform> openPlatform(engine::Engine& eng) override;
 
     // The platform last opened, while it lives.
-    DesktopPlatform* platform() const { return opened_; }
+    engine::SdlPlatform* platform() const { return opened_; }
 
 private:
     std::string storePath_;
     engine::SdlPlatformConfig platform_;
-    DesktopPlatform* opened_ = nullptr;
+    engine::SdlPlatform* opened_ = nullptr;
 };
 
 // A settings file in a fresh folder under /tmp, removed with this object.

@@ -15,7 +15,6 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/store/sqlite_store.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/options.h"
 #include "host/runner/game_start.h"
@@ -80,7 +79,7 @@ double millisecondsSince(Clock::time_point start) {
 
 // The window: fixed steps paced to the clock until the player closes it or
 // the game ends itself.
-void playInWindow(engine::Engine& eng, DesktopPlatform& platform, const Options& o, Clock::time_point started) {
+void playInWindow(engine::Engine& eng, engine::SdlPlatform& platform, const Options& o, Clock::time_point started) {
     engine::Application* app = engine::Application::getInstance();
     bool firstFrame = true;
     long long redrawnPixels = 0;  // by the software renderer
@@ -88,7 +87,7 @@ void playInWindow(engine::Engine& eng, DesktopPlatform& platform, const Options&
         [&] {
             if (!platform.pollEvents(app) || eng.isEnding()) return false;
             eng.tick();
-            if (const engine::SdlSoftwareRenderer* soft = platform.sdl().softwareRenderer()) {
+            if (const engine::SdlSoftwareRenderer* soft = platform.softwareRenderer()) {
                 redrawnPixels += soft->compositor().damagedPixels();
             }
             if (firstFrame && o.timing) {
@@ -102,7 +101,7 @@ void playInWindow(engine::Engine& eng, DesktopPlatform& platform, const Options&
             if (!o.timing) return;
             std::printf("frames: %llu in %.2f s\n", static_cast<unsigned long long>(eng.frameCount()),
                         millisecondsSince(started) / 1000.0);
-            if (platform.sdl().softwareRenderer() && eng.frameCount() > 0) {
+            if (platform.softwareRenderer() && eng.frameCount() > 0) {
                 const engine::Size frame = platform.frameSize();
                 std::printf("redrawn: %.1f %% of the window a frame\n",
                             100.0 * double(redrawnPixels) / double(eng.frameCount()) /
@@ -173,7 +172,7 @@ int runNumberZoo(int argc, char** argv) {
             temporary = std::make_unique<TemporaryStore>("numberzoo-store");
             storePath = temporary->path();
         } else if (storePath.empty()) {
-            storePath = engine::defaultStorePath();
+            storePath = engine::preferencePath("NumberZoo", "NumberZoo", "settings.sqlite");
         }
         engine::SdlPlatformConfig platformConfig;
         platformConfig.headless = o.headless;

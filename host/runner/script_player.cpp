@@ -98,6 +98,8 @@ void ScriptPlayer::runInstant(const ScriptCommand& c) {
             break;
         }
         case K::Screenshot:
+            // The frame as it stands now, drawn again whatever the platform keeps.
+            eng_.render();
             if (!platform_.saveScreenshot(c.text))
                 engine::log(engine::LogLevel::Warning, "screenshot %s failed", c.text.c_str());
             break;

@@ -5,9 +5,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/platform/audio/sdl_mixer_audio.h"
@@ -46,6 +49,14 @@ bool parseRendererChoice(const std::string& text, RendererChoice* choice) {
         return false;
     }
     return true;
+}
+
+std::string preferencePath(const std::string& organisation, const std::string& program, const std::string& file) {
+    char* folder = SDL_GetPrefPath(organisation.c_str(), program.c_str());
+    if (!folder) return std::string();
+    std::string path = std::string(folder) + file;
+    SDL_free(folder);
+    return path;
 }
 
 SdlPlatform::SdlPlatform(const SdlPlatformConfig& config, Engine& engine) : config_(config), engine_(engine) {}
@@ -210,6 +221,30 @@ bool SdlPlatform::saveScreenshot(const std::string& path) {
         return false;
     }
     return r->saveScreenshot(path);
+}
+
+void SdlPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
+    if (config_.headless) {
+        while (frame()) {
+        }
+    } else {
+        using Clock = std::chrono::steady_clock;
+        const auto step =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine_.frameStep()));
+        Clock::time_point next = Clock::now();
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            if (now < next) {
+                // Short naps, so that a frame starts close to its time.
+                std::this_thread::sleep_for(std::min<Clock::duration>(next - now, std::chrono::milliseconds(4)));
+                continue;
+            }
+            if (!frame()) break;
+            next += step;
+            if (Clock::now() - next > 5 * step) next = Clock::now();
+        }
+    }
+    if (finished) finished();
 }
 
 bool SdlPlatform::isFullscreen() const {

@@ -22,6 +22,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
+#include "engine/core/platform.h"
 #include "engine/platform/sdl/sdl_renderer.h"
 #include "engine/platform/sdl/sdl_software_renderer.h"
 
@@ -41,6 +42,10 @@ enum class RendererChoice { Automatic, Accelerated, Software };
 // Parses "auto", "gl" or "software"; false for anything else.
 bool parseRendererChoice(const std::string& text, RendererChoice* choice);
 
+// `file` in the user's preference folder for this organisation and program
+// (made when missing); empty when the desktop has none.
+std::string preferencePath(const std::string& organisation, const std::string& program, const std::string& file);
+
 struct SdlPlatformConfig {
     bool headless = false;
     RendererChoice renderer = RendererChoice::Automatic;
@@ -50,30 +55,39 @@ struct SdlPlatformConfig {
     bool audio = true;
 };
 
-class SdlPlatform {
+class SdlPlatform : public Platform {
 public:
     // Null, with one log line, when SDL has no video or no window opens.
     static std::unique_ptr<SdlPlatform> create(const SdlPlatformConfig& config, Engine& engine);
-    ~SdlPlatform();
+    ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    const char* name() const override { return "sdl"; }
 
     // Takes every waiting SDL event: touches and keys go to the engine's
     // input queue, lifecycle changes to `app` (which may be null). False once
     // the window is closed or the program asked to quit.
-    bool pollEvents(Application* app);
+    bool pollEvents(Application* app) override;
 
     // The window's size in pixels: the frame size to make the View with.
-    Size frameSize() const;
+    Size frameSize() const override;
+
+    // Blocks until `frame` returns false. A window is paced to the engine's
+    // frame step on the clock (the display may be faster or slower; after a
+    // stall it does not race to catch up); a headless run goes as fast as
+    // it can.
+    void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
+
     // The last drawn frame as a 1024 x 768 PNG.
-    bool saveScreenshot(const std::string& path);
+    bool saveScreenshot(const std::string& path) override;
 
     // The renderer in use, of its kind; null for the other kind (or when the
     // engine draws with another renderer now).
     SdlRenderer* renderer() const;
     SdlSoftwareRenderer* softwareRenderer() const;
     // The last frame's pixels (4 bytes a pixel, R G B A, rows from the top).
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
     SDL_Window* window() const { return window_; }
     bool isHeadless() const { return config_.headless; }
     bool isAccelerated() const { return accelerated_; }

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/core/render.h"
-#include "engine/platform/sdl/pixel_compositor.h"
+#include "engine/platform/compositor/pixel_compositor.h"
 
 struct SDL_Window;
 

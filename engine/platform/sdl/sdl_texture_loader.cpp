@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/platform/sdl/pixel_compositor.h"
+#include "engine/platform/compositor/pixel_compositor.h"
 
 namespace engine {
 

@@ -5,7 +5,6 @@
 // memory for the rest of the run, with one log line.
 #include "engine/platform/store/sqlite_store.h"
 
-#include <SDL.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -397,14 +396,6 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
     log(LogLevel::Warning, "store: cannot open %s for writing (%s); keeping settings in memory for this run",
         path.c_str(), why.c_str());
     return memoryFallback(path);
-}
-
-std::string defaultStorePath() {
-    char* folder = SDL_GetPrefPath("NumberZoo", "NumberZoo");
-    if (!folder) return std::string();
-    std::string path = std::string(folder) + "settings.sqlite";
-    SDL_free(folder);
-    return path;
 }
 
 }  // namespace engine

@@ -21,8 +21,4 @@ namespace engine {
 // it is kept for the run). Each case writes one log line.
 std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path);
 
-// "settings.sqlite" in the user's preference folder; empty when the platform
-// has none (openSqliteStore then serves from memory).
-std::string defaultStorePath();
-
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/platform/sdl/pixel_compositor.h"
+#include "engine/platform/compositor/pixel_compositor.h"
 
 namespace nz::platformtest {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/platform/sdl/pixel_compositor.h"
+#include "engine/platform/compositor/pixel_compositor.h"
 
 #include <algorithm>
 #include <atomic>
