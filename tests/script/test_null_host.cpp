@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "captured_run.h"
 #include "engine/core/engine.h"
 #include "engine/core/null_platform.h"
 #include "host/runner/game_start.h"
@@ -16,21 +16,12 @@
 namespace numberzoo {
 namespace {
 
-class NullHost : public GameHost, public RunOutput {
+class NullHost : public GameHost, public testing::CapturedRun {
 public:
     std::unique_ptr<engine::KeyValueStore> openStore() override { return engine::createMemoryStore(); }
     std::unique_ptr<engine::Platform> openPlatform(engine::Engine&) override {
         return std::make_unique<engine::NullPlatform>(engine::Size(1024, 768));
     }
-    bool writeFile(const std::string& path, const std::string& text) override {
-        files[path] = text;
-        return true;
-    }
-    void audioLine(const std::string& json) override { audio.push_back(json); }
-    void hostLine(const std::string& json) override { host.push_back(json); }
-
-    std::map<std::string, std::string> files;
-    std::vector<std::string> audio, host;
 };
 
 TEST(ScriptOnTheNullPlatform, PlaysInPortionsFromTheFrameLoopAndWritesItsDumpsAndLogs) {
