@@ -98,8 +98,7 @@ void ScriptPlayer::runInstant(const ScriptCommand& c) {
             break;
         }
         case K::Screenshot:
-            // The frame as it stands now, drawn again whatever the platform keeps.
-            eng_.render();
+            eng_.render();  // the scene as it is now, not as the last frame left it
             if (!platform_.saveScreenshot(c.text))
                 engine::log(engine::LogLevel::Warning, "screenshot %s failed", c.text.c_str());
             break;
