@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-
 #include "engine/platform/store/sqlite_store.h"
 
 namespace numberzoo {

@@ -15,7 +15,6 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/store/sqlite_store.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/options.h"
 #include "host/runner/game_start.h"

@@ -3,10 +3,10 @@
 // gives the run that playing to the end in one call gives.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "captured_run.h"
 #include "engine/core/engine.h"
 #include "host/desktop/desktop_host.h"
 #include "host/runner/game_start.h"
@@ -16,17 +16,7 @@
 namespace numberzoo {
 namespace {
 
-class Results : public RunOutput {
-public:
-    bool writeFile(const std::string& path, const std::string& text) override {
-        files[path] = text;
-        return true;
-    }
-    void audioLine(const std::string& json) override { audio.push_back(json); }
-    void hostLine(const std::string& json) override { host.push_back(json); }
-
-    std::map<std::string, std::string> files;
-    std::vector<std::string> audio, host;
+struct Results : testing::CapturedRun {
     std::vector<long> framesPerStep;  // frames each step() took
 };
 
