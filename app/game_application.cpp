@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "bridge/demo_class.h"
+#include "app/host_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "scenes/main_menu/main_screen.h"
@@ -156,7 +156,7 @@ void GameApplication::applicationWillEnterForeground() {
     audio.resumeAllEffects();
     if (music == 1) audio.setBackgroundMusicVolume(Which_Type_Game == 0 ? kMenuMusicVolume : kActivityMusicVolume);
     if (effects == 1) audio.setEffectsVolume(1.0f);
-    demoClass::ShowFullScreenAd();
+    requestFullScreenAd();
 }
 
 void GameApplication::initGLContextAttrs() {
@@ -168,6 +168,13 @@ void GameApplication::initGLContextAttrs() {
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
     engine::Application::setGLContextAttrs(attrs);
+}
+
+// The host alone decides whether and when an advertisement shows.
+void GameApplication::ShowFullScreenAd() { hostServices().showFullScreenAd(); }
+
+void requestFullScreenAd() {
+    if (auto* app = dynamic_cast<GameApplication*>(engine::Application::getInstance())) app->ShowFullScreenAd();
 }
 
 void numberzooStartHook() {

@@ -1,9 +1,10 @@
 #include "engine/core/store.h"
 
-#include "engine/core/convert.h"
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+
+#include "engine/core/convert.h"
 
 namespace engine {
 
@@ -126,6 +127,15 @@ private:
 };
 
 }  // namespace
+
+void putEntry(KeyValueStore& store, const StoreEntry& e) {
+    switch (e.type) {
+        case StoreEntry::Type::Integer: store.setInteger(e.key, saturatingCast<int>(e.integer)); break;
+        case StoreEntry::Type::Float: store.setFloat(e.key, saturatingCast<float>(e.real)); break;
+        case StoreEntry::Type::Bool: store.setBool(e.key, e.integer != 0); break;
+        case StoreEntry::Type::String: store.setString(e.key, e.text); break;
+    }
+}
 
 std::unique_ptr<KeyValueStore> createMemoryStore() { return std::make_unique<MemoryStore>(); }
 

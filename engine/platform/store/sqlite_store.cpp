@@ -82,15 +82,6 @@ bool readEntry(sqlite3_stmt* stmt, StoreEntry& entry) {
     return true;
 }
 
-void putEntry(KeyValueStore& store, const StoreEntry& e) {
-    switch (e.type) {
-        case StoreEntry::Type::Integer: store.setInteger(e.key, saturatingCast<int>(e.integer)); break;
-        case StoreEntry::Type::Float: store.setFloat(e.key, saturatingCast<float>(e.real)); break;
-        case StoreEntry::Type::Bool: store.setBool(e.key, e.integer != 0); break;
-        case StoreEntry::Type::String: store.setString(e.key, e.text); break;
-    }
-}
-
 // Resets a statement whichever way the scope is left: an unreset statement
 // keeps its read snapshot, and the WAL can then never be checkpointed.
 struct StatementUse {
