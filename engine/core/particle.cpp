@@ -168,7 +168,11 @@ float ParticleSystem::random11() { return Engine::get().effectsRandom().nextFloa
 void ParticleSystem::emitOne() {
     const ParticleConfig& c = config_;
     Particle p{};
-    p.pos = Vec2(c.positionVariance.x * random11(), c.positionVariance.y * random11());
+    // One draw a statement: the order of a call's arguments is the
+    // compiler's, and the same seed must give the same picture with any.
+    const float offsetY = random11();
+    const float offsetX = random11();
+    p.pos = Vec2(c.positionVariance.x * offsetX, c.positionVariance.y * offsetY);
     p.life = std::max(0.f, c.lifespan + c.lifespanVariance * random11());
     // A particle that has no life never shows; it still counts as born.
     const float life = std::max(p.life, 1e-6f);

@@ -35,6 +35,21 @@ RefPtr<Texture> HeaderOnlyTextureLoader::placeholder() {
     return RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));
 }
 
+int emptyRowsAroundText(const uint8_t* pixels, int width, int height, size_t pitch) {
+    auto empty = [&](int y) {
+        const uint8_t* row = pixels + size_t(y) * pitch;
+        for (int x = 0; x < width; ++x)
+            if (row[4 * x + 3] != 0) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < height && empty(top)) ++top;
+    if (top == height) return 0;  // only spaces: the line keeps its height
+    int bottom = 0;
+    while (empty(height - 1 - bottom)) ++bottom;
+    return std::min(top, bottom);
+}
+
 RefPtr<Texture> NullTextRenderer::render(const std::string& text, const TextStyle& style) {
     // Roughly a heavy rounded font: digits about 0.6 em wide, 1.2 em high.
     const int w = static_cast<int>(0.6f * style.fontSize * float(text.size())) + 2 * style.outlineWidth;

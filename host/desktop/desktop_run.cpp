@@ -1,12 +1,15 @@
 #include "host/desktop/desktop_run.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +34,36 @@
 namespace numberzoo {
 
 namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void rememberStopSignal(int signal) { g_stopSignal = signal; }
+
+// A headless run has no window whose closing ends it: SIGTERM and SIGINT end
+// it between two frames, as the end of its script would, so that the game is
+// torn down and the store flushed and closed. Installed before SDL starts,
+// which then leaves them in place; the previous handlers come back after.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = rememberStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+    }
+    ~StopSignals() {
+        for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    static int received() { return g_stopSignal; }
+
+private:
+    static constexpr int kSignals[2] = {SIGTERM, SIGINT};
+    struct sigaction previous_[2] {};
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -166,6 +199,8 @@ int runNumberZoo(int argc, char** argv) {
 
     int status = 0;
     {
+        std::optional<StopSignals> stopSignals;
+        if (o.headless) stopSignals.emplace();
         std::unique_ptr<TemporaryStore> temporary;
         std::string storePath = o.store;
         if (storePath.empty() && o.headless) {
@@ -198,10 +233,14 @@ int runNumberZoo(int argc, char** argv) {
         } else if (o.headless) {
             if (script.commands.empty()) {
                 // Without a script: ten seconds of the game, then stop.
-                for (int i = 0; i < 600 && !eng.isEnding(); ++i) eng.tick();
+                for (int i = 0; i < 600 && !eng.isEnding() && !StopSignals::received(); ++i) eng.tick();
             } else {
-                ScriptPlayer(eng, *platform, output, host, std::move(script.commands)).runToEnd();
+                ScriptPlayer player(eng, *platform, output, host, std::move(script.commands));
+                while (!StopSignals::received() && player.step(1)) {
+                }
             }
+            if (const int signal = StopSignals::received())
+                engine::log(engine::LogLevel::Info, "headless run ended by signal %d", signal);
             if (o.timing) std::printf("headless run: %.1f ms\n", millisecondsSince(started));
         } else {
             // The desktop's loop blocks until the window closes.

@@ -37,6 +37,7 @@ long ScriptPlayer::framesOf(const ScriptCommand& c) const {
 
 void ScriptPlayer::touch(engine::TouchPhase phase, float x, float y) {
     eng_.queueTouch(phase, eng_.sceneManager().getView()->convertToView({x, y}));
+    touchHeld_ = phase == engine::TouchPhase::Began || (touchHeld_ && phase == engine::TouchPhase::Moved);
 }
 
 void ScriptPlayer::playFrame(const ScriptCommand& c, long index) {
@@ -76,6 +77,10 @@ void ScriptPlayer::runInstant(const ScriptCommand& c) {
     engine::Application* app = engine::Application::getInstance();
     switch (c.kind) {
         case K::Background:
+            // As every platform does when the app leaves the screen: a touch
+            // still down is taken back.
+            if (touchHeld_) eng_.queueTouch(engine::TouchPhase::Cancelled, {});
+            touchHeld_ = false;
             if (app) app->applicationDidEnterBackground();
             break;
         case K::Foreground:

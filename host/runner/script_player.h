@@ -46,6 +46,7 @@ private:
     size_t next_ = 0;     // the command under way
     long played_ = 0;     // of its frames
     bool finished_ = false;
+    bool touchHeld_ = false;  // down, not yet up
 };
 
 }  // namespace numberzoo

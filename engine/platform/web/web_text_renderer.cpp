@@ -26,7 +26,9 @@ RefPtr<Texture> WebTextRenderer::render(const std::string& text, const TextStyle
                                          style.outlineColor.g, style.outlineColor.b, &w, &h);
     if (!pixels) return RefPtr<Texture>::adopt(new SizedTexture(std::max(0, w), std::max(0, h)));
     premultiplyPixels(pixels, size_t(w) * size_t(h));
-    RefPtr<Texture> texture = makeWebTexture(context_, pixels, w, h);
+    // The box hugs the glyphs, as on the desktop (emptyRowsAroundText).
+    const int cut = text.find('\n') == std::string::npos ? emptyRowsAroundText(pixels, w, h, size_t(w) * 4) : 0;
+    RefPtr<Texture> texture = makeWebTexture(context_, pixels + size_t(cut) * size_t(w) * 4, w, h - 2 * cut);
     std::free(pixels);
     if (!texture) return NullTextRenderer().render(text, style);
     return texture;
