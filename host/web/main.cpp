@@ -3,7 +3,8 @@
 // through the start-up every host shares (host/runner/game_start.h).
 //
 // The page's arguments: --lang CODE (the voices the page fetched), --seed N,
-// --no-game (the page runs a script instead). When the game ends itself (the
+// --store-url URL (the rating star's page, https only), --no-game (the page
+// runs a script instead). When the game ends itself (the
 // exit button, Back on the menu) a page cannot close its tab: the game is
 // stopped and let go, and the page shows its "play again" picture, whose
 // touch calls numberzoo_play_again(). numberzoo_run() plays a script
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -228,6 +230,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, const char*
 }
 
 int main(int argc, char** argv) {
+    engine::setLogSink(consoleLog);
     bool play = true;
     g_config.assets = kAssets;
     for (int i = 1; i < argc; ++i) {
@@ -235,12 +238,18 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) continue;
         if (!std::strcmp(argv[i], "--lang") && numberzoo::isValidLanguageCode(argv[i + 1])) {
             g_config.locale = argv[++i];
+        } else if (!std::strcmp(argv[i], "--store-url")) {
+            const std::string link = argv[++i];
+            if (numberzoo::isSafeStoreLink(link, numberzoo::StoreLinks::HttpsOnly))
+                g_config.storePageLink = link;
+            else
+                engine::log(engine::LogLevel::Warning, "store page link %s refused: the page opens https addresses only",
+                            link.c_str());
         } else if (!std::strcmp(argv[i], "--seed")) {
             g_config.seeded = true;
             g_config.seed = std::strtoull(argv[++i], nullptr, 10);
         }
     }
-    engine::setLogSink(consoleLog);
     if (play) startGame();
     return 0;
 }

@@ -138,6 +138,8 @@
   }
 
   var args = [];
+  var storeUrl = document.querySelector('meta[name="numberzoo-store-url"]');
+  if (storeUrl && storeUrl.content) args.push('--store-url', storeUrl.content);
   if (params.get('seed') !== null && /^\d+$/.test(params.get('seed'))) args.push('--seed', params.get('seed'));
 
   window.Module = {
