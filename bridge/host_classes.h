@@ -1,7 +1,7 @@
 // The Java host's classes and the methods the game calls on them, by role:
 // data that every implementation of the host services shares, so that a host
 // with a Java VM and one without name the same calls. The native entry
-// points' exported names follow the bridge class (see entry_points.h);
+// points' exported names follow the bridge class (see entry_points.cpp);
 // host/java/ holds the desktop host with these paths.
 #pragma once
 

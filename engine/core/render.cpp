@@ -221,9 +221,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return l;
 }
 
-Label::~Label() {
-    if (texture_) texture_->release();
-}
+Label::~Label() = default;
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
@@ -239,17 +237,15 @@ void Label::enableOutline(const Color3B& color, int width) {
 }
 
 void Label::refresh() {
-    RefPtr<Texture> t = Engine::get().textRenderer().render(text_, style_);
+    pictures_ = Engine::get().textRenderer().renderParts(text_, style_);
     ++renders_;
-    Texture* raw = t.get();
-    if (raw) raw->retain();
-    if (texture_) texture_->release();
-    texture_ = raw;
-    setContentSize(texture_ ? texture_->getContentSize() : Size());
+    setContentSize(pictures_.fill ? pictures_.fill->getContentSize() : Size());
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
-    if (texture_ && !text_.empty()) drawQuad(renderer, texture_, contentSize_, m, color_, opacity);
+    if (!pictures_.fill || text_.empty()) return;
+    if (pictures_.outline) drawQuad(renderer, pictures_.outline.get(), contentSize_, m, Color3B::WHITE, opacity);
+    drawQuad(renderer, pictures_.fill.get(), contentSize_, m, color_, opacity);
 }
 
 }  // namespace engine

@@ -138,12 +138,24 @@ struct TextStyle {
     Color3B outlineColor = Color3B::BLACK;
 };
 
+// A label's pictures: the fill, which the node's colour tints, and, when the
+// outline is apart, the outline of the same size, drawn untinted beneath it.
+struct TextPictures {
+    RefPtr<Texture> fill;
+    RefPtr<Texture> outline;
+};
+
 // Turns text into a texture: the fill white (so that the node's colour tints
 // it), the outline in its own colour behind the fill.
 class TextRenderer {
 public:
     virtual ~TextRenderer() = default;
     virtual RefPtr<Texture> render(const std::string& text, const TextStyle& style) = 0;
+    // What a label draws. Tinting the one texture of render() keeps only a
+    // black outline black; a renderer that can, hands other outlines apart.
+    virtual TextPictures renderParts(const std::string& text, const TextStyle& style) {
+        return {render(text, style), RefPtr<Texture>()};
+    }
     // Lets go of the fonts opened so far (a screen has gone); the next text
     // opens what it needs again.
     virtual void releaseFonts() {}
@@ -201,7 +213,7 @@ private:
 
     std::string text_;
     TextStyle style_;
-    Texture* texture_ = nullptr;  // retained
+    TextPictures pictures_;
     int renders_ = 0;
 };
 

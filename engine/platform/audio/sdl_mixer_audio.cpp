@@ -2,10 +2,12 @@
 //
 // Platform: anywhere SDL2_mixer opens a device, headless included (the dummy
 // driver consumes audio in real time). Limitations: pitch is not supported
-// (logged once, the effect plays at its own pitch). Effects are decoded once
-// per file and kept until the backend goes; a file that cannot be read plays
-// nothing and is logged once. At most kMostChannels effects sound at once: a
-// new one beyond that takes the channel of the one that started first.
+// (logged once, the effect plays at its own pitch). An effect is decoded once
+// per file and kept until a screen goes (releaseIdleEffects frees those no
+// channel is playing; the next screen decodes what it plays again); music is
+// kept until the backend goes. A file that cannot be read plays nothing and
+// is logged once. At most kMostChannels effects sound at once: a new one
+// beyond that takes the channel of the one that started first.
 #include "engine/platform/audio/sdl_mixer_audio.h"
 
 #include <SDL.h>
