@@ -95,7 +95,10 @@ void teardown(Game* game) {
     // draws in the same one.
     game->engine.textureCache().removeAll();
     numberzoo::stopGame(game->engine, std::move(game->platform));
+    const bool scripted = game->player != nullptr;
     delete game;
+    // A scripted run's store goes with it (the store flushed once more above).
+    if (scripted) nz_web_storage_clear(kRunStore);
 }
 
 // A game that ended goes now: before the next one starts, whose platform
@@ -173,9 +176,7 @@ std::string runResult(int exitCode, const PageRunOutput* output, const std::stri
 void finishRun(Game* game) {
     engine::setLogSink(game->oldSink);
     engine::setLogLevel(game->oldLevel);
-    nz_web_storage_clear(kRunStore);
     const std::string result = runResult(0, game->output.get(), game->log);
-    game->player.reset();
     release(game);
     nz_web_run_finished(result.c_str());
 }
