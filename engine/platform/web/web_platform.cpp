@@ -1,3 +1,6 @@
+// The browser platform: canvas, WebGL context, the page's events and the
+// animation-frame loop, and the services it installs into the engine.
+// Limitations and dependencies: web_platform.h.
 #include "engine/platform/web/web_platform.h"
 
 #include <emscripten/emscripten.h>
