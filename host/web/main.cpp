@@ -14,9 +14,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -60,14 +60,22 @@ private:
 // A scripted run's dumps and log lines, kept for the page.
 class PageRunOutput : public numberzoo::RunOutput {
 public:
+    // In the order they were first written (a later dump under the same path
+    // replaces the text, as a file would be overwritten).
     bool writeFile(const std::string& path, const std::string& text) override {
-        dumps[path] = text;
+        for (auto& kv : dumps) {
+            if (kv.first == path) {
+                kv.second = text;
+                return true;
+            }
+        }
+        dumps.emplace_back(path, text);
         return true;
     }
     void audioLine(const std::string& json) override { audio += json + "\n"; }
     void hostLine(const std::string& json) override { host += json + "\n"; }
 
-    std::map<std::string, std::string> dumps;
+    std::vector<std::pair<std::string, std::string>> dumps;
     std::string audio, host;
 };
 
