@@ -168,11 +168,13 @@ float ParticleSystem::random11() { return Engine::get().effectsRandom().nextFloa
 void ParticleSystem::emitOne() {
     const ParticleConfig& c = config_;
     Particle p{};
-    // One draw a statement: the order of a call's arguments is the
-    // compiler's, and the same seed must give the same picture with any.
-    const float offsetY = random11();
-    const float offsetX = random11();
-    p.pos = Vec2(c.positionVariance.x * offsetX, c.positionVariance.y * offsetY);
+    // Two draws in one call's arguments come in an order each compiler picks
+    // (GCC the last first, clang the first): sequenced here, in the order the
+    // desktop's GCC builds always drew them, so that every build places a
+    // particle alike.
+    const float dy = c.positionVariance.y * random11();
+    const float dx = c.positionVariance.x * random11();
+    p.pos = Vec2(dx, dy);
     p.life = std::max(0.f, c.lifespan + c.lifespanVariance * random11());
     // A particle that has no life never shows; it still counts as born.
     const float life = std::max(p.life, 1e-6f);

@@ -74,8 +74,12 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('popstate', function() {
         if (nzWeb.ended) return;
         history.pushState({numberZoo: true}, '');
-        _nz_web_key(6, 1);
-        _nz_web_key(6, 0);
+        // As a task of its own: a Back key sent from inside a traversal the
+        // browser itself started (its back button) was seen to go nowhere.
+        setTimeout(function() {
+          _nz_web_key(6, 1);
+          _nz_web_key(6, 0);
+        }, 0);
       });
       document.addEventListener('visibilitychange', function() { nzWeb.setHidden(document.visibilityState === 'hidden'); });
       window.addEventListener('pagehide', function() { nzWeb.setHidden(true); });

@@ -1,3 +1,6 @@
+// WebGL 1 renderer of the browser page: one premultiplied-alpha shader, one
+// stream vertex buffer, a batch per picture and blend mode.
+// Limitations and dependencies: web_renderer.h.
 #include "engine/platform/web/web_renderer.h"
 
 #include <GLES2/gl2.h>
