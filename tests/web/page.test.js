@@ -6,10 +6,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { SITE, launchBrowser, openTab, peek, peekUntil, siteIsBuilt, waitForGame } from './lib/browser.js';
-import { nativeIsBuilt } from './lib/native.js';
+import { nativeIsBuilt, runNative } from './lib/native.js';
+import { differingShare } from './lib/compare.js';
+import { findNode } from './lib/dump.js';
 import { startServer } from './lib/server.js';
 import { buildOf, waitForWorker } from './lib/site.js';
-import { sleep, soundState, tap, waitForScreen } from './lib/game.js';
+import { drag, sleep, tap, waitForScreen } from './lib/game.js';
 
 const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
 let server;
@@ -73,10 +75,7 @@ test('the page asks only its own origin, under a policy that allows nothing else
   await tab.page.close();
 });
 
-// Known fault (todo): the page hears that it is hidden, but the game is told
-// only in its next frame, and a hidden page gets no frames, so the sound
-// plays on until the page is shown again.
-test('no sound before the first touch, sound after it; hiding the page pauses it', { skip, todo: !skip }, async () => {
+test('no sound before the first touch, sound after it; hiding the page pauses it', { skip }, async () => {
   const locked = await launchBrowser({ autoplay: false });
   try {
     const tab = await openTab(locked);
@@ -148,6 +147,33 @@ test('touch as on the desktop: each activity opens from its button and leaves by
     await waitForScreen(tab.page, 'menu');
     await sleep(1500);
   }
+  assert.deepEqual(tab.errors, []);
+  await tab.page.close();
+});
+
+test('a finger drags the number onto its twin in Number matching, as on the desktop', { skip }, async () => {
+  // The board comes from the seed; the desktop shows where its pieces lie
+  // and what the next board looks like.
+  const before = runNative('wait 1\ntap 900 500\nwait 2.5\ndump board.json\nscreenshot board.png\n', { seed: 11 });
+  const board = before.dumps['board.json'];
+  const from = findNode(board.nodes, 'Drag_Label').position;
+  const target = findNode(board.nodes, 'Target_Label').position;
+  const to = [target[0], target[1] - 60];
+  const after = runNative(
+    `wait 1\ntap 900 500\nwait 2.5\ndrag ${from[0]} ${from[1]} ${to[0]} ${to[1]} 0.5\nwait 2.5\nscreenshot next.png\n`,
+    { seed: 11 },
+  );
+  const tab = await openGame({ touch: true, query: '?seed=11' });
+  await sleep(1000);
+  await tap(tab.page, 900, 500, { touch: true });
+  await sleep(2500);
+  const shown = await tab.page.screenshot({ type: 'png' });
+  assert.ok(differingShare(before.screenshots['board.png'], shown) < 0.05, 'the same board as the desktop');
+  await drag(tab.page, from, to, 500, { touch: true });
+  await sleep(2500);
+  const next = await tab.page.screenshot({ type: 'png' });
+  assert.ok(differingShare(after.screenshots['next.png'], next) < 0.05, 'the next board, as the desktop shows it');
+  assert.ok(differingShare(shown, next) > 0.05, 'the board changed');
   assert.deepEqual(tab.errors, []);
   await tab.page.close();
 });
