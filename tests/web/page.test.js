@@ -10,7 +10,7 @@ import { nativeIsBuilt, runNative } from './lib/native.js';
 import { differingShare } from './lib/compare.js';
 import { findNode } from './lib/dump.js';
 import { startServer } from './lib/server.js';
-import { buildOf, waitForWorker } from './lib/site.js';
+import { buildOf, cachedFiles, copySite, makeInstallable, visitUntil, waitForWorker } from './lib/site.js';
 import { drag, sleep, tap, waitForScreen } from './lib/game.js';
 
 const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
@@ -214,5 +214,35 @@ test('after one visit the page starts and plays with the server gone', { skip },
     }
   } finally {
     await offline.close();
+  }
+});
+
+test('a new build of the page replaces the old one and its cache on a later visit', { skip }, async () => {
+  const copy = copySite(SITE);
+  const host = await startServer({ root: copy });
+  const b = await launchBrowser();
+  try {
+    const first = buildOf(copy);
+    const tab = await openTab(b);
+    await tab.page.goto(`${host.origin}/`);
+    await waitForGame(tab.page);
+    await waitForWorker(tab.page, first);
+    const precached = (await cachedFiles(tab.page))[`numberzoo-${first}`];
+    assert.ok(['/index.html', '/numberzoo.wasm', '/numberzoo.data', '/numberzoo.js'].every((f) => precached.includes(f)));
+    // The next build: one changed file is a new build.
+    fs.appendFileSync(path.join(copy, 'page.css'), '\n/* the next build */\n');
+    const second = makeInstallable(copy);
+    assert.notEqual(second, first);
+    await tab.page.close();
+    const next = await visitUntil(b, host.origin, second);
+    await waitForGame(next.page);
+    assert.deepEqual(Object.keys(await cachedFiles(next.page)), [`numberzoo-${second}`]);
+    const css = await next.page.evaluate(() => fetch('page.css').then((r) => r.text()));
+    assert.match(css, /the next build/);
+    assert.deepEqual(next.errors, []);
+  } finally {
+    await b.close();
+    await host.stop();
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 });
