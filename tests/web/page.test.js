@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { SITE, launchBrowser, openTab, peek, peekUntil, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { SITE, launchBrowser, openTab, pageRunsScripts, peek, peekUntil, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
 import { nativeIsBuilt, runNative } from './lib/native.js';
 import { differingShare } from './lib/compare.js';
 import { findNode } from './lib/dump.js';
@@ -72,6 +72,38 @@ test('the page asks only its own origin, under a policy that allows nothing else
   assert.deepEqual(seen.violations.sort(), ['img-src', 'script-src-elem']);
   const cdp = await tab.page.createCDPSession();
   assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+  await tab.page.close();
+});
+
+// The star opens the store link in a tab of its own with no way back to the
+// game (noopener), and only an https one; the desktop's link (appstream:)
+// is refused with one log line.
+test('the rating star opens only an https store link, in a tab with no way back to the game', { skip }, async () => {
+  const tab = await openGame();
+  await sleep(1200);
+  const opened = new Promise((resolve) => {
+    const seen = (target) => {
+      if (target.type() !== 'page') return;
+      browser.off('targetcreated', seen);
+      resolve(target);
+    };
+    browser.on('targetcreated', seen);
+    setTimeout(() => {
+      browser.off('targetcreated', seen);
+      resolve(null);
+    }, 4000);
+  });
+  await tap(tab.page, 65, 710);
+  const target = await opened;
+  const log = await tab.page.evaluate(() => window.numberZoo.log());
+  if (target) {
+    assert.match(target.url(), /^https:\/\//);
+    assert.equal(target.opener(), undefined, 'opened with noopener');
+    await (await target.page())?.close();
+  } else {
+    assert.match(log, /open link refused \(the page opens https addresses only\)/);
+  }
+  assert.deepEqual(tab.requests.filter((u) => !sameOrigin(u)), [], 'the game itself asks nothing of the store');
   await tab.page.close();
 });
 
@@ -208,6 +240,16 @@ test('after one visit the page starts and plays with the server gone', { skip },
       await sleep(1200);
       await tap(tab.page, 900, 500);
       await waitForScreen(tab.page, 'match');
+      // And a scripted play, where this build of the page runs scripts.
+      if (await pageRunsScripts(tab.page)) {
+        const run = await runInPage(
+          tab.page,
+          'wait 1\ntap 900 660\nwait 2.5\ndump learn.json\ntap 70 710\nwait 3\ntap 900 340\nwait 2\ndump find.json\n',
+          3,
+        );
+        assert.equal(run.exitCode, 0, run.log);
+        assert.deepEqual([run.dumps['learn.json'].scene, run.dumps['find.json'].scene], ['LearnNumbers', 'LearnJigsawPuzzle']);
+      }
       assert.deepEqual(tab.errors, []);
     } finally {
       await server.start();
