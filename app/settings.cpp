@@ -8,9 +8,12 @@ namespace numberzoo {
 namespace {
 
 std::string& link() {
-    static std::string value = "https://numberzoo.org/rate";
+    // The desktop's software centre shows the game's page, where it can be rated.
+    static std::string value = "appstream://org.numberzoo.NumberZoo";
     return value;
 }
+
+bool startsWith(const std::string& value, const std::string& prefix) { return value.compare(0, prefix.size(), prefix) == 0; }
 
 }  // namespace
 
@@ -18,10 +21,32 @@ const std::string& storePageLink() { return link(); }
 
 void setStorePageLink(const std::string& value) { link() = value; }
 
-bool isSafeStoreLink(const std::string& value) {
-    static const std::string scheme = "https://";
-    if (value.compare(0, scheme.size(), scheme) != 0) return false;
-    const std::string rest = value.substr(scheme.size());
+bool isAppStreamComponentId(const std::string& id) {
+    if (id.empty() || id.size() > 255) return false;
+    int part = 0;
+    bool partStart = true;
+    for (char c : id) {
+        if (c == '.') {
+            if (partStart) return false;
+            ++part;
+            partStart = true;
+            continue;
+        }
+        const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z', digit = c >= '0' && c <= '9';
+        if (!lower && !upper && !digit && c != '_' && c != '-') return false;
+        if (partStart && (digit || c == '-')) return false;
+        if (upper && part < 2) return false;
+        partStart = false;
+    }
+    return !partStart && part >= 2;
+}
+
+bool isSafeStoreLink(const std::string& value, StoreLinks admitted) {
+    static const std::string https = "https://", appstream = "appstream://";
+    if (admitted == StoreLinks::HttpsOrAppStream && startsWith(value, appstream))
+        return isAppStreamComponentId(value.substr(appstream.size()));
+    if (!startsWith(value, https)) return false;
+    const std::string rest = value.substr(https.size());
     // A host must follow the scheme: "https://" or "https:///x" opens nothing.
     if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
     for (unsigned char c : value) {
@@ -33,7 +58,7 @@ bool isSafeStoreLink(const std::string& value) {
 bool openStorePage() {
     const std::string& value = storePageLink();
     if (!isSafeStoreLink(value)) {
-        engine::log(engine::LogLevel::Warning, "store page link refused: not a plain https address");
+        engine::log(engine::LogLevel::Warning, "store page link refused: neither a plain https address nor an appstream component");
         return false;
     }
     engine::Application* app = engine::Application::getInstance();

@@ -1,7 +1,8 @@
 // Per-frame costs of the engine core for scenes of 10^2 to 10^5 nodes: the
 // action manager's step, the scheduler's step, hit tests against bounding
 // boxes and a whole frame (input, actions, timers, drawing into the null
-// renderer). Each should grow linearly with the node count.
+// renderer), and letting go of a scene's timers, actions and listeners. Each
+// should grow linearly with the node count.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -93,12 +94,8 @@ void BM_HitTest(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// A whole frame: a touch, every action and timer, and drawing.
-void BM_Frame(benchmark::State& state) {
-    Stage stage(static_cast<int>(state.range(0)));
-    animate(stage);
-    long calls = 0;
-    schedulePerNode(stage, &calls);
+// A touch listener per node that claims the touches inside the node's box.
+void listenPerNode(Stage& stage) {
     for (Node* n : stage.nodes) {
         auto* l = EventListenerTouchOneByOne::create();
         l->onTouchBegan = [n](Touch* t, Event*) {
@@ -106,6 +103,15 @@ void BM_Frame(benchmark::State& state) {
         };
         stage.engine.eventDispatcher().addEventListenerWithSceneGraphPriority(l, n);
     }
+}
+
+// A whole frame: a touch, every action and timer, and drawing.
+void BM_Frame(benchmark::State& state) {
+    Stage stage(static_cast<int>(state.range(0)));
+    animate(stage);
+    long calls = 0;
+    schedulePerNode(stage, &calls);
+    listenPerNode(stage);
     for (auto _ : state) {
         stage.engine.queueTouch(TouchPhase::Began, Vec2(500, 380));
         stage.engine.queueTouch(TouchPhase::Ended, Vec2(500, 380));
@@ -135,11 +141,36 @@ void BM_SceneRelease(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// Every node's listeners let go, in the order a screen's clean-up visits
+// them, with a touch held by all of them (a finger down as the screen goes).
+void BM_ListenerRemoval(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stage = std::make_unique<Stage>(static_cast<int>(state.range(0)));
+        listenPerNode(*stage);
+        EventDispatcher& events = stage->engine.eventDispatcher();
+        for (Node* n : stage->nodes) {
+            for (EventListener* l : events.listenersFor(n))
+                static_cast<EventListenerTouchOneByOne*>(l)->onTouchBegan = [](Touch*, Event*) { return true; };
+        }
+        const auto finger = RefPtr<Touch>::adopt(new Touch(0, Vec2(500, 380), Vec2(500, 380)));
+        events.dispatchTouchBegan({stage->scene}, finger.get());
+        state.ResumeTiming();
+        for (Node* n : stage->nodes) events.removeEventListenersForTarget(n);
+        state.PauseTiming();
+        if (events.listenerCount() != 0) state.SkipWithError("listeners left");
+        stage.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_ActionStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_TimerStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_HitTest)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_Frame)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_SceneRelease)->RangeMultiplier(10)->Range(100, 10000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListenerRemoval)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,7 +8,9 @@
 include(GNUInstallDirs)
 
 set(NZ_APP_ID org.numberzoo.NumberZoo)
-set(NZ_RELEASE_DATE 2026-12-22)
+if(NOT NZ_RELEASE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]$")
+  message(FATAL_ERROR "NZ_RELEASE_DATE must be YYYY-MM-DD, not '${NZ_RELEASE_DATE}'")
+endif()
 
 install(TARGETS numberzoo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The generated game files only; the SVG sources and scripts stay behind.
@@ -29,6 +31,7 @@ endforeach()
 
 # Debian package: cpack -G DEB
 set(CPACK_PACKAGE_NAME numberzoo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Number Zoo")
 set(CPACK_PACKAGE_CONTACT "Number Zoo developers <numberzoo@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "numbers game for young children")

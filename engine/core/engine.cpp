@@ -98,17 +98,26 @@ void Engine::deliver(const InputEvent& e) {
     }
 }
 
-void Engine::tick() {
-    const auto dt = static_cast<float>(step_);
+void Engine::deliverInput() {
     while (!input_.empty()) {
         InputEvent e = input_.front();
         input_.pop_front();
         deliver(e);
     }
+}
+
+void Engine::tick() {
+    const auto dt = static_cast<float>(step_);
+    // The first scene starts running at the end of its first frame (so that
+    // its timers count from the next one): that frame's input waits for it,
+    // as nothing else could take it.
+    const bool beforeFirstScene = scenes_->getRunningScene() == nullptr;
+    if (!beforeFirstScene) deliverInput();
     actions_->update(dt);
     scheduler_->update(dt);
     scenes_->advanceTransition(dt);
     scenes_->applyPendingScene();
+    if (beforeFirstScene) deliverInput();
     ++frames_;
     if (renderEnabled_) render();
     AutoreleasePool::instance().drain();

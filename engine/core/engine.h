@@ -92,6 +92,7 @@ private:
         bool pressed;
     };
     void deliver(const InputEvent& e);
+    void deliverInput();
 
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<Scheduler> scheduler_;

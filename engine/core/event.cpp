@@ -21,8 +21,10 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 
 EventDispatcher::~EventDispatcher() {
     for (auto& l : listeners_) {
+        if (!l) continue;
         l->registered_ = false;
         l->node_ = nullptr;
+        l->claimSlots_.clear();
     }
 }
 
@@ -30,33 +32,67 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     if (!listener || !node || listener->registered_) return;
     listener->registered_ = true;
     listener->node_ = node;
+    listener->slot_ = listeners_.size();
     listeners_.emplace_back(listener);
+    byNode_[node].push_back(listener);
+}
+
+void EventDispatcher::unregister(EventListener* listener) {
+    // Released last: its handlers may hold the last reference to something
+    // whose going removes more listeners.
+    RefPtr<EventListener> keep(listener);
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    for (const auto& [id, at] : listener->claimSlots_) claims_[id][at] = RefPtr<EventListener>();
+    listener->claimSlots_.clear();
+    listeners_[listener->slot_] = RefPtr<EventListener>();
+    if (++emptySlots_ * 2 <= listeners_.size()) return;
+    size_t kept = 0;
+    for (auto& l : listeners_) {
+        if (!l) continue;
+        l->slot_ = kept;
+        listeners_[kept++] = std::move(l);
+    }
+    listeners_.resize(kept);
+    emptySlots_ = 0;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener || !listener->registered_) return;
-    listener->registered_ = false;
-    listener->node_ = nullptr;
-    for (auto& [id, claimers] : claims_) {
-        claimers.erase(std::remove(claimers.begin(), claimers.end(), listener), claimers.end());
+    auto it = byNode_.find(listener->node_);
+    if (it != byNode_.end()) {
+        auto& ofNode = it->second;
+        ofNode.erase(std::find(ofNode.begin(), ofNode.end(), listener));
+        if (ofNode.empty()) byNode_.erase(it);
     }
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+    unregister(listener);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    std::vector<RefPtr<EventListener>> gone;
-    for (auto& l : listeners_) {
-        if (l->node_ == node) gone.push_back(l);
+    auto it = byNode_.find(node);
+    if (it == byNode_.end()) return;
+    const std::vector<RefPtr<EventListener>> gone(it->second.begin(), it->second.end());
+    byNode_.erase(it);
+    for (const auto& l : gone) {
+        if (l->registered_) unregister(l.get());
     }
-    for (auto& l : gone) removeEventListener(l.get());
 }
 
 std::vector<EventListener*> EventDispatcher::listenersFor(const Node* node) const {
-    std::vector<EventListener*> found;
-    for (const auto& l : listeners_) {
-        if (l->node_ == node) found.push_back(l.get());
+    auto it = byNode_.find(node);
+    return it == byNode_.end() ? std::vector<EventListener*>() : it->second;
+}
+
+void EventDispatcher::dropClaims(int touchId) {
+    auto it = claims_.find(touchId);
+    if (it == claims_.end()) return;
+    for (auto& l : it->second) {
+        if (!l) continue;
+        auto& slots = l->claimSlots_;
+        auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.first == touchId; });
+        if (slot != slots.end()) slots.erase(slot);
     }
-    return found;
+    claims_.erase(it);
 }
 
 namespace {
@@ -80,7 +116,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::ordered(const Roots& roots, 
     }
     std::vector<std::pair<int, RefPtr<EventListener>>> found;
     for (const auto& l : listeners_) {
-        if (l->getType() != type || !l->node_ || !l->node_->isRunning()) continue;
+        if (!l || l->getType() != type || !l->node_ || !l->node_->isRunning()) continue;
         auto it = order.find(l->node_);
         if (it == order.end()) continue;
         found.emplace_back(it->second, l);
@@ -95,8 +131,8 @@ std::vector<RefPtr<EventListener>> EventDispatcher::ordered(const Roots& roots, 
 void EventDispatcher::dispatchTouchBegan(const Roots& roots, Touch* touch) {
     if (!enabled_) return;
     RefPtr<Touch> keep(touch);
-    auto& claimers = claims_[touch->getId()];
-    claimers.clear();
+    const int id = touch->getId();
+    dropClaims(id);
     for (auto& l : ordered(roots, EventListener::Type::TouchOneByOne)) {
         if (!l->isRegistered() || !l->isEnabled() || !enabled_) continue;
         auto* t = static_cast<EventListenerTouchOneByOne*>(l.get());
@@ -104,7 +140,11 @@ void EventDispatcher::dispatchTouchBegan(const Roots& roots, Touch* touch) {
         Event event(Event::Type::Touch);
         if (t->onTouchBegan(touch, &event)) {
             // The handler may have removed listeners; only record live ones.
-            if (t->isRegistered()) claims_[touch->getId()].push_back(l);
+            if (t->isRegistered()) {
+                auto& claimers = claims_[id];
+                t->claimSlots_.emplace_back(id, claimers.size());
+                claimers.push_back(l);
+            }
             if (t->isSwallowTouches()) break;
         }
     }
@@ -116,9 +156,9 @@ void EventDispatcher::dispatchClaimed(Touch* touch, int phase) {
     auto it = claims_.find(touch->getId());
     if (it == claims_.end()) return;
     std::vector<RefPtr<EventListener>> claimers = it->second;
-    if (phase != 0) claims_.erase(touch->getId());
+    if (phase != 0) dropClaims(touch->getId());
     for (auto& l : claimers) {
-        if (!l->isRegistered() || !l->isEnabled() || !enabled_) continue;
+        if (!l || !l->isRegistered() || !l->isEnabled() || !enabled_) continue;
         if (!l->getSceneGraphNode() || !l->getSceneGraphNode()->isRunning()) continue;
         auto* t = static_cast<EventListenerTouchOneByOne*>(l.get());
         Event event(Event::Type::Touch);

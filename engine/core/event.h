@@ -7,8 +7,11 @@
 // queued.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -63,6 +66,11 @@ private:
     bool enabled_ = true;
     bool registered_ = false;
     Node* node_ = nullptr;
+    // Its place in the dispatcher's list and in each touch it holds (touch
+    // id, place among that touch's claimers), so that letting it go costs
+    // no search.
+    size_t slot_ = 0;
+    std::vector<std::pair<int, size_t>> claimSlots_;
 };
 
 // Serves one touch at a time: began says whether the listener claims the
@@ -112,16 +120,22 @@ public:
     void dispatchTouchCancelled(Touch* touch);
     void dispatchKey(const Roots& roots, int keyCode, bool pressed);
 
-    size_t listenerCount() const { return listeners_.size(); }
+    size_t listenerCount() const { return listeners_.size() - emptySlots_; }
     // Listeners registered with `node` (dumps, tests).
     std::vector<EventListener*> listenersFor(const Node* node) const;
 
 private:
     std::vector<RefPtr<EventListener>> ordered(const Roots& roots, EventListener::Type type) const;
     void dispatchClaimed(Touch* touch, int phase);
+    void unregister(EventListener* listener);
+    void dropClaims(int touchId);
 
+    // In the order of adding; a removed listener leaves an empty slot until
+    // half of them are empty, so that removing n listeners costs O(n).
     std::vector<RefPtr<EventListener>> listeners_;
-    std::map<int, std::vector<RefPtr<EventListener>>> claims_;  // touch id -> claimers
+    size_t emptySlots_ = 0;
+    std::unordered_map<const Node*, std::vector<EventListener*>> byNode_;  // in the order of adding
+    std::map<int, std::vector<RefPtr<EventListener>>> claims_;              // touch id -> claimers (slots emptied likewise)
     bool enabled_ = true;
 };
 

@@ -90,7 +90,7 @@ public:
     // The last frame drawn, as shown: 4 bytes a pixel (R G B A), rows from
     // the top. False (with one log line) when the platform has no pixels.
     virtual bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) = 0;
-    // Draws the scene on screen again and keeps it as a 1024 x 768 picture
+    // Keeps the frame last drawn as a picture of the design size (1024 x 768)
     // under `path` (a file on the desktop, an entry of the run's results in
     // a browser). False when it cannot.
     virtual bool saveScreenshot(const std::string& path) = 0;

@@ -32,6 +32,21 @@ RefPtr<Texture> HeaderOnlyTextureLoader::placeholder() {
     return RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));
 }
 
+int emptyRowsAroundText(const uint8_t* pixels, int width, int height, size_t pitch) {
+    auto empty = [&](int y) {
+        const uint8_t* row = pixels + size_t(y) * pitch;
+        for (int x = 0; x < width; ++x)
+            if (row[4 * x + 3] != 0) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < height && empty(top)) ++top;
+    if (top == height) return 0;  // only spaces: the line keeps its height
+    int bottom = 0;
+    while (empty(height - 1 - bottom)) ++bottom;
+    return std::min(top, bottom);
+}
+
 RefPtr<Texture> NullTextRenderer::render(const std::string& text, const TextStyle& style) {
     // Roughly a heavy rounded font: digits about 0.6 em wide, 1.2 em high.
     const int w = static_cast<int>(0.6f * style.fontSize * float(text.size())) + 2 * style.outlineWidth;
@@ -200,9 +215,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return l;
 }
 
-Label::~Label() {
-    if (texture_) texture_->release();
-}
+Label::~Label() = default;
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
@@ -218,17 +231,15 @@ void Label::enableOutline(const Color3B& color, int width) {
 }
 
 void Label::refresh() {
-    RefPtr<Texture> t = Engine::get().textRenderer().render(text_, style_);
+    pictures_ = Engine::get().textRenderer().renderParts(text_, style_);
     ++renders_;
-    Texture* raw = t.get();
-    if (raw) raw->retain();
-    if (texture_) texture_->release();
-    texture_ = raw;
-    setContentSize(texture_ ? texture_->getContentSize() : Size());
+    setContentSize(pictures_.fill ? pictures_.fill->getContentSize() : Size());
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
-    if (texture_ && !text_.empty()) drawQuad(renderer, texture_, contentSize_, m, color_, opacity);
+    if (!pictures_.fill || text_.empty()) return;
+    if (pictures_.outline) drawQuad(renderer, pictures_.outline.get(), contentSize_, m, Color3B::WHITE, opacity);
+    drawQuad(renderer, pictures_.fill.get(), contentSize_, m, color_, opacity);
 }
 
 }  // namespace engine

@@ -60,6 +60,8 @@ public:
 private:
     friend class SceneManager;
     void begin(Scene* outgoing, float screenWidth);
+    // Lets go of both scenes as children, leaving them as they are.
+    void handOver();
     void advance(float dt);
 
     Kind kind_ = Kind::MoveInLeft;
@@ -119,7 +121,8 @@ public:
     // The scene the player sees as current: a transition's incoming scene.
     Scene* getCurrentScene() const;
     bool isInTransition() const { return running_ && running_->isTransition(); }
-    // Graphs on screen, in draw order.
+    // Graphs on screen, in draw order: the running scene (a transition draws
+    // both of its scenes).
     std::vector<Node*> getDrawRoots() const;
 
     // Frame-loop steps.

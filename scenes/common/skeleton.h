@@ -12,11 +12,17 @@
 // activity press on the menu) marks itself leaving; from then on none of its
 // timers lifts the lock again, so the lock belongs to the scene change until
 // the next screen's own unlock timer.
+//
+// Leaving for the menu is final: the back button and the Back key mark the
+// screen as going home, and a new board that was still pending then (the
+// snap of a correct drop, a won round) is not made, so that the slide to the
+// menu is not followed by a board the child has left.
 #pragma once
 
 #include <functional>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "app/design.h"
 #include "app/globals.h"
@@ -84,12 +90,22 @@ engine::Scene* createSceneWith() {
 
 // --- listeners ------------------------------------------------------------------
 
+template <class T, class = void>
+struct HandlesCancelledTouches : std::false_type {};
+template <class T>
+struct HandlesCancelledTouches<T, std::void_t<decltype(&T::onTouchCancelled)>> : std::true_type {};
+
 template <class T>
 void registerListeners(T* scene) {
     auto* touch = engine::EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [scene](engine::Touch* t, engine::Event* e) { return scene->onTouchBegan(t, e); };
     touch->onTouchMoved = [scene](engine::Touch* t, engine::Event* e) { scene->onTouchMoved(t, e); };
     touch->onTouchEnded = [scene](engine::Touch* t, engine::Event* e) { scene->onTouchEnded(t, e); };
+    // The platform takes a touch back when the app leaves the screen; a
+    // screen with a gesture in progress (a drag) has to end it then.
+    if constexpr (HandlesCancelledTouches<T>::value) {
+        touch->onTouchCancelled = [scene](engine::Touch* t, engine::Event* e) { scene->onTouchCancelled(t, e); };
+    }
     scene->Touch_Listener = touch;
     engine::Engine::get().eventDispatcher().addEventListenerWithSceneGraphPriority(touch, scene);
 }
@@ -149,6 +165,7 @@ void pressBackButton(T* scene, const std::function<void()>& before = nullptr) {
     playEffect("Tap Button.mp3");
     if (before) before();
     scene->Is_Leaving = true;
+    scene->Is_Going_Home = true;
     setInputLocked(true);
     pressAnimation(scene->Back_Button, 0.6f, 0.15f, [scene] { scene->Home_Redirect(); });
 }
@@ -158,6 +175,7 @@ template <class T>
 void activityKeyReleased(T* scene, int keyCode) {
     if (keyCode != engine::kKeyBack) return;
     scene->Is_Leaving = true;
+    scene->Is_Going_Home = true;
     setInputLocked(true);
     engine::Engine::get().audio().stopAllEffects();
     engine::logDebug("Back Key Click");
@@ -173,6 +191,7 @@ void activityHomeRedirect(T* scene) {
 
 template <class T>
 void activityReplaceScene(T* scene) {
+    if (scene->Is_Going_Home) return;
     scene->Is_Leaving = true;
     if (T::Traits.replaceSceneLocks) setInputLocked(true);
     engine::Engine::get().sceneManager().replaceScene(T::createScene());

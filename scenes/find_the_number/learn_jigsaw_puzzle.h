@@ -50,6 +50,8 @@ public:
     engine::Vec2 Touch_Point;
     // Set once the scene has started to leave: its timers no longer unlock input.
     bool Is_Leaving = false;
+    // Set by the back button and the Back key: no new board follows any more.
+    bool Is_Going_Home = false;
 
 private:
     bool tapTargetTiles();

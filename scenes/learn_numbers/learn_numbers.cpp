@@ -86,7 +86,10 @@ void LearnNumbers::ShowFullAds() { demoClass::ShowFullScreenAd(); }
 void LearnNumbers::Home_Redirect() { activityHomeRedirect(this); }
 
 void LearnNumbers::Number_Change_Call() {
-    scheduleOnce([this](float) { Touch_Enable(); }, kUnlockAfterChange, "Touch_Enable");
+    // Each call's unlock has a timer of its own: one shared key would let a
+    // later call put off the unlock of the call before.
+    scheduleOnce([this](float) { Touch_Enable(); }, kUnlockAfterChange,
+                 "Touch_Enable_" + std::to_string(++Unlocks_Scheduled));
     if (Current_Number > kLastNumber && Is_Paused) Current_Number = 1;
     if (Current_Number == 0 && Is_Paused) Current_Number = kLastNumber;
     if (!Is_Paused) Current_Number = Current_Number == kLastNumber ? 1 : Current_Number + 1;

@@ -44,6 +44,10 @@ public:
     engine::Vec2 Touch_Point;
     // Set once the scene has started to leave: its timers no longer unlock input.
     bool Is_Leaving = false;
+    // Set by the back button and the Back key: no new board follows any more.
+    bool Is_Going_Home = false;
+    // Names the unlock timer of each Number_Change_Call.
+    int Unlocks_Scheduled = 0;
 
 private:
     // Cancels whichever call of Number_Change_Call is pending: the first

@@ -165,9 +165,19 @@ void LearnJigsawNumber::dropLabel() {
                 playEffect("Wrong_SFX_" + std::to_string(nextRandom() % 3 + 1) + ".mp3");
             }
         }
-        Drag_Label->runAction(MoveTo::create(0.2f, homePosition()));
+        sendLabelHome();
     }
     Is_Dragging = false;
+}
+
+void LearnJigsawNumber::sendLabelHome() { Drag_Label->runAction(engine::MoveTo::create(0.2f, homePosition())); }
+
+// A cancelled touch has no place of its own (the platform took it back), so
+// Touch_Point keeps the last one.
+void LearnJigsawNumber::onTouchCancelled(engine::Touch*, engine::Event*) {
+    if (!Is_Dragging) return;
+    Is_Dragging = false;
+    sendLabelHome();
 }
 
 }  // namespace numberzoo

@@ -23,6 +23,9 @@ public:
     virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     virtual void onTouchMoved(engine::Touch* touch, engine::Event* event);
     virtual void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    // Not virtual: the class's slots stay those of every screen. A cancelled
+    // drag ends as a drop on empty ground: the number slides home, silently.
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
     void Touch_Enable();
     void Touch_Disable();
@@ -52,11 +55,14 @@ public:
     engine::Sprite* Back_Button = nullptr;
     // Set once the scene has started to leave: its timers no longer unlock input.
     bool Is_Leaving = false;
+    // Set by the back button and the Back key: no new board follows any more.
+    bool Is_Going_Home = false;
 
 private:
     void drawNumbers();
     void placeChoiceRow();
     void dropLabel();
+    void sendLabelHome();
 };
 
 }  // namespace numberzoo

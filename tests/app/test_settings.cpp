@@ -1,4 +1,5 @@
-// The store page link: only a plain https address reaches the platform.
+// The store page link: only a plain https address or a software-centre page
+// of a component reaches the platform.
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
@@ -17,7 +18,14 @@ void PrintTo(const Link& c, std::ostream* os) { *os << c.name; }
 
 class StoreLinkCheck : public ::testing::TestWithParam<Link> {};
 
-TEST_P(StoreLinkCheck, AcceptsOnlyPlainHttps) { EXPECT_EQ(isSafeStoreLink(GetParam().link), GetParam().safe); }
+// The desktop's check; a browser build asks for https only, which refuses
+// every software-centre link and admits the same web addresses.
+TEST_P(StoreLinkCheck, AcceptsPlainHttpsAndAppStreamComponents) {
+    const Link& c = GetParam();
+    EXPECT_EQ(isSafeStoreLink(c.link), c.safe);
+    const bool https = c.link.compare(0, 8, "https://") == 0;
+    EXPECT_EQ(isSafeStoreLink(c.link, StoreLinks::HttpsOnly), c.safe && https);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Links, StoreLinkCheck,
@@ -28,7 +36,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Link{"newline", "https://example.org/\nrm", false},
                       Link{"nul_inside", std::string("https://example.org/\0x", 21), false},
                       Link{"space", "https://example.org/a b", false}, Link{"delete_char", "https://example.org/\x7f", false},
-                      Link{"leading_space", " https://example.org/", false}, Link{"empty", "", false}),
+                      Link{"leading_space", " https://example.org/", false}, Link{"empty", "", false},
+                      Link{"appstream_game", "appstream://org.numberzoo.NumberZoo", true},
+                      Link{"appstream_four_parts", "appstream://io.example.tools.Counter_2", true},
+                      Link{"appstream_hyphen", "appstream://org.number-zoo.Game", true},
+                      Link{"appstream_nothing", "appstream://", false},
+                      Link{"appstream_two_parts", "appstream://org.numberzoo", false},
+                      Link{"appstream_empty_part", "appstream://org..numberzoo.Game", false},
+                      Link{"appstream_leading_dot", "appstream://.org.numberzoo.Game", false},
+                      Link{"appstream_trailing_dot", "appstream://org.numberzoo.Game.", false},
+                      Link{"appstream_digit_first", "appstream://org.1zoo.Game", false},
+                      Link{"appstream_hyphen_first", "appstream://org.zoo.-Game", false},
+                      Link{"appstream_upper_case_domain", "appstream://org.NumberZoo.Game", false},
+                      Link{"appstream_path", "appstream://org.numberzoo.NumberZoo/x", false},
+                      Link{"appstream_query", "appstream://org.numberzoo.NumberZoo?x", false},
+                      Link{"appstream_space", "appstream://org.numberzoo.Number Zoo", false},
+                      Link{"appstream_newline", "appstream://org.numberzoo.NumberZoo\nrm", false},
+                      Link{"appstream_non_ascii", "appstream://org.numberzoo.Gr\xc3\xbcn", false},
+                      Link{"appstream_too_long", "appstream://org.numberzoo." + std::string(242, 'a'), false},
+                      Link{"appstream_longest", "appstream://org.numberzoo." + std::string(241, 'a'), true},
+                      Link{"appstream_upper_case_scheme", "AppStream://org.numberzoo.NumberZoo", false},
+                      Link{"other_scheme_with_id", "apt://org.numberzoo.NumberZoo", false}),
     [](const ::testing::TestParamInfo<Link>& p) { return std::string(p.param.name); });
 
 class StorePage : public testing::AppFixture {

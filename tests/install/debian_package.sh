@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` into a temporary folder: the package holds the installed
 # tree under /usr, declares the libraries, the font and the GL drivers it
-# needs, and the program unpacked from it plays.
+# needs, and the program unpacked from it plays; its version, the program's
+# --version and the AppStream release are the build's version and date.
 set -euo pipefail
-build=$1 cpack=$2
+build=$1 cpack=$2 version=$3 date=$4
 . "$(dirname "$0")/common.sh"
 command -v dpkg-deb > /dev/null || { echo "dpkg-deb missing"; exit 77; }
 tmp=$(mktemp -d /tmp/numberzoo-deb-XXXXXX)
@@ -17,6 +18,7 @@ deb=${debs[0]}
 
 [[ $(dpkg-deb -f "$deb" Package) == numberzoo ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "section"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version $(dpkg-deb -f "$deb" Version), not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<< "$depends")
 for need in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsqlite3-0 libpugixml1v5 \
@@ -35,5 +37,9 @@ done
 if grep -vE '^\./usr/' <<< "$contents" | grep -v '^\./$'; then fail "files outside /usr"; fi
 
 dpkg-deb -x "$deb" "$tmp/root"
+said=$("$tmp/root/usr/bin/numberzoo" --version)
+[[ $said == "numberzoo $version" ]] || fail "--version says '$said', not $version"
+releases=$(grep -o '<release [^>]*>' "$tmp/root/usr/share/metainfo/$id.metainfo.xml")
+[[ $releases == "<release version=\"$version\" date=\"$date\"/>" ]] || fail "metainfo releases: $releases"
 plays_from_own_tree "$tmp/root/usr" "$tmp/run"
 echo "package $(basename "$deb") holds a playing game"

@@ -83,6 +83,8 @@ protected:
     void move(float x, float y) { eng().queueTouch(engine::TouchPhase::Moved, toView(x, y)); eng().tick(); }
     void up(float x, float y) { eng().queueTouch(engine::TouchPhase::Ended, toView(x, y)); eng().tick(); }
     void tap(float x, float y) { down(x, y); up(x, y); }
+    // The platform takes a touch back (the app left the screen): no place.
+    void cancel() { eng().queueTouch(engine::TouchPhase::Cancelled, {}); eng().tick(); }
     void tap(const engine::Node* node) {
         const engine::Vec2 p = node->getParent()->convertToWorldSpace(node->getPosition());
         tap(p.x, p.y);
@@ -94,6 +96,19 @@ protected:
     }
 
     bool inputLocked() { return !eng().eventDispatcher().isEnabled(); }
+
+    // Plays `n` frames in which no screen of class T but `left` ever shows,
+    // then expects the menu on screen, settled.
+    template <class T, class Menu>
+    void expectOnlyTheMenuFollows(const T* left, int n = 150) {
+        for (int i = 0; i < n; ++i) {
+            frames(1);
+            const T* shown = layer<T>();
+            ASSERT_TRUE(shown == nullptr || shown == left) << "a new " << T::Traits.className << " came at frame " << i;
+        }
+        EXPECT_NE(layer<Menu>(), nullptr);
+        EXPECT_FALSE(eng().sceneManager().isInTransition());
+    }
 
     // Effects started ("playEffect") since `from`, by file name.
     std::vector<std::string> effectsSince(double from, const std::string& call = "playEffect") {

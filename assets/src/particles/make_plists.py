@@ -1,6 +1,10 @@
 #!/usr/bin/python3
-"""Writes the two particle files as XML property lists with the keys common 2D particle editors
-export (the cocos2d / Particle Designer set). Usage: make_plists.py OUTDIR.
+"""Writes the two particle files. Usage: make_plists.py OUTDIR.
+Each is an XML property list holding one dictionary of emitter settings, under the keys the game's
+particle reader takes (engine/core/particle.cpp): the emitter type, how many particles live at once
+and for how long the system emits, their lifespan, angle, speed, gravity and spread around the
+source, start and finish colour, size and rotation, the blend function and the texture file, most
+of them with a variance beside them.
 Colours are 0..1; angles in degrees (90 = up); sizes in pixels; times in seconds.
 blendFunc 770/1 = GL_SRC_ALPHA/GL_ONE (additive glow), 770/771 = normal alpha blending."""
 import sys

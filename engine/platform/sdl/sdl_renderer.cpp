@@ -36,7 +36,7 @@ SdlTexture::~SdlTexture() {
 // --- SdlRenderer -----------------------------------------------------------------
 
 SdlRenderer::SdlRenderer(std::shared_ptr<SdlRenderContext> context, SDL_Window* window, bool headless)
-    : context_(std::move(context)), window_(window), headless_(headless), direct_(!headless) {
+    : context_(std::move(context)), headless_(headless), direct_(!headless) {
     SDL_RendererInfo info{};
     if (context_->renderer && SDL_GetRendererInfo(context_->renderer, &info) == 0 && info.name &&
         std::string(info.name) == "software") {

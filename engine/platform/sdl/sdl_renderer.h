@@ -105,7 +105,6 @@ private:
     bool switchToTarget();
 
     std::shared_ptr<SdlRenderContext> context_;
-    SDL_Window* window_;
     std::function<void()> redraw_;
     bool headless_;
     bool direct_;  // drawing into the window's back buffer, no target texture

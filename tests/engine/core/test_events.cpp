@@ -199,6 +199,38 @@ TEST_F(Events, ClaimerRemovedMidTouchHearsNoMore) {
     EXPECT_EQ(journal, (Journal{"button began"}));
 }
 
+// Most of the claimers of a held touch go (their slots are reclaimed on the
+// way), one comes back at once, one joins: the one claimer left hears the
+// rest of the touch, the newcomers only the next touch, in draw order.
+TEST_F(Events, ClaimersRemovedMidTouchLeaveTheRestInOrder) {
+    std::vector<engine::EventListenerTouchOneByOne*> listeners;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 6; ++i) {
+        nodes.push_back(box(100, 100, 100, 100));
+        scene->addChild(nodes.back());
+        listeners.push_back(listenTouches(nodes.back(), "n" + std::to_string(i), &journal));
+    }
+    down(100, 100);
+    EXPECT_EQ(journal, (Journal{"n5 began", "n4 began", "n3 began", "n2 began", "n1 began", "n0 began"}));
+    journal.clear();
+    auto& events = eng().eventDispatcher();
+    const engine::RefPtr<engine::EventListener> comesBack(listeners[2]);
+    for (int i : {5, 1, 2, 4}) events.removeEventListener(listeners[static_cast<size_t>(i)]);
+    events.removeEventListenersForTarget(nodes[4]);  // nothing left there
+    events.addEventListenerWithSceneGraphPriority(listeners[2], nodes[2]);
+    auto* again = listenTouches(nodes[3], "n3 again", &journal);
+    events.removeEventListener(listeners[3]);  // moved to another slot on the way
+    EXPECT_EQ(events.listenerCount(), 3u);
+    EXPECT_EQ(events.listenersFor(nodes[3]), std::vector<engine::EventListener*>{again});
+    EXPECT_TRUE(events.listenersFor(nodes[5]).empty());
+    move(100, 100);
+    up(100, 100);
+    EXPECT_EQ(journal, (Journal{"n0 moved", "n0 ended"}));
+    journal.clear();
+    tap(100, 100);
+    EXPECT_EQ(journal, (Journal{"n3 again began", "n2 began", "n0 began", "n3 again ended", "n2 ended", "n0 ended"}));
+}
+
 TEST_F(Events, TouchLocationsArriveInDesignUnitsFromBottomLeft) {
     scenes().getView()->setFrameSize(engine::Size(512, 192));  // stretched: x by 1/2, y by 1/4
     std::vector<Vec2> seen;

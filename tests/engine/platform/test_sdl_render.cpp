@@ -62,6 +62,22 @@ void labelScene(engine::Scene* scene) {
     scene->addChild(word);
 }
 
+// Outlines of a colour of their own under labels of other colours.
+void colouredOutlineScene(engine::Scene* scene) {
+    Label* number = Label::createWithTTF("15", kTestFont, 110);
+    number->enableOutline(Color3B(30, 90, 230), 6);
+    number->setColor(Color3B(255, 214, 0));
+    number->setPosition(170, 220);
+    scene->addChild(number);
+
+    Label* word = Label::createWithTTF("Zoo", kTestFont, 64);
+    word->enableOutline(Color3B::WHITE, 4);
+    word->setColor(Color3B(200, 30, 60));
+    word->setRotation(-12);
+    word->setPosition(380, 110);
+    scene->addChild(word);
+}
+
 void particleScene(engine::Scene* scene) {
     ParticleSystem* burst = ParticleSystem::create("burst.plist");
     burst->setPosition(160, 60);
@@ -91,6 +107,7 @@ TEST_P(ReferenceTest, FrameMatchesStoredPicture) {
 
 const auto kNodeKinds = ::testing::Values(ReferenceCase{"sprite_transform", spriteScene, 1},
                                           ReferenceCase{"label_outline", labelScene, 1},
+                                          ReferenceCase{"label_coloured_outline", colouredOutlineScene, 1},
                                           // 0.5 s in: the burst at its height, the ring full.
                                           ReferenceCase{"particle_burst", particleScene, 30});
 auto caseName = [](const ::testing::TestParamInfo<ReferenceCase>& p) { return std::string(p.param.name); };

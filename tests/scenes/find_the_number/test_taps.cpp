@@ -8,6 +8,7 @@
 
 #include "scenes/find_the_number/puzzle_harness.h"
 #include "scenes/find_the_number/learn_jigsaw_puzzle.h"
+#include "scenes/main_menu/main_screen.h"
 
 namespace numberzoo {
 namespace {
@@ -280,6 +281,22 @@ TEST_F(PuzzleTaps, LockAfterWinningLastsIntoTheNextRound) {
     key(engine::kKeyBack);
     EXPECT_TRUE(logged("Back Key Click"));
     EXPECT_TRUE(inputLocked());
+}
+
+// The Back key in the 0.5 s between a won round and the next: the menu
+// comes and stays, and the round's pending change gives way. Input is locked
+// from the win on, so no key reaches the round through the dispatcher; the
+// handler is called as the key listener would call it, so that the rule holds
+// whatever path brings the key. (A touch then cannot reach the back button:
+// with both targets found, every touch is the winning one.)
+TEST_F(PuzzleTaps, BackKeyAfterAWinLeavesForTheMenuForGood) {
+    advance(2.3);  // the Back key works from 3.0 s
+    tapAt(1);
+    tapAt(2);
+    ASSERT_TRUE(inputLocked()) << "the round is won";
+    advance(0.2);
+    puzzle->onKeyReleased(engine::kKeyBack, nullptr);
+    expectOnlyTheMenuFollows<LearnJigsawPuzzle, MainScreen>(puzzle);
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ class LearnNumbersStep : public LearnNumbersTest, public ::testing::WithParamInt
 TEST_P(LearnNumbersStep, ShowsTheNeighbourAfterThePress) {
     const StepCase& c = GetParam();
     start();
-    goTo(2.0);
+    goTo(2.6);  // past the first number's unlock (2.5 s), so that the step's own is seen
     setShown(c.from);
     engine::Sprite* button = c.next ? scene_->Next_Button : scene_->Prev_Button;
 
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, LearnNumbersStep,
 
 TEST_F(LearnNumbersTest, PlayFromSevenAdvancesEveryTwoSecondsAndWrapsAfterFifteen) {
     start();
-    goTo(2.0);
+    goTo(2.6);  // past the first number's unlock (2.5 s)
     setShown(7);
     const double tapAt = t();
     tap(scene_->Play_Pause_Button);
@@ -344,6 +344,45 @@ TEST_F(LearnNumbersTest, StepButtonIgnoresATapDuringItsPress) {
     goTo(4.0);
     EXPECT_EQ(tapSounds(), 2);
     EXPECT_EQ(voices().size(), 3u);  // 1, then one per accepted step
+}
+
+// Each change unlocks 1.5 s after itself, whatever changes follow: the
+// automatic advance at 3.2 s opens input at 4.7 s although a step came after
+// it, and a tap then is not lost.
+TEST_F(LearnNumbersTest, EachChangeUnlocksOnItsOwnTimer) {
+    start();
+    goTo(1.2);
+    tap(scene_->Play_Pause_Button);  // 2 at once, input open from 2.7 s; 3 at 3.2 s
+    goTo(3.6);
+    ASSERT_EQ(shown(), "3");
+    ASSERT_FALSE(inputLocked());
+    tap(scene_->Next_Button);  // 4 at the end of its press, 3.9 s
+    EXPECT_TRUE(inputLocked());
+    goTo(4.7 - 2 * kFrame);
+    EXPECT_TRUE(inputLocked());
+    goTo(4.7 + 2 * kFrame);
+    EXPECT_FALSE(inputLocked()) << "the advance's unlock was put off by the step after it";
+    ASSERT_EQ(shown(), "4");
+    tap(scene_->Next_Button);
+    goTo(5.5);
+    EXPECT_EQ(shown(), "5");
+}
+
+// The same early unlock in the middle of a step's press: the pressed button
+// is busy and refuses a second tap, so the number moves once.
+TEST_F(LearnNumbersTest, AStepPressedAcrossAnEarlierUnlockRefusesASecondTap) {
+    start();
+    goTo(1.2);
+    tap(scene_->Play_Pause_Button);  // 2 at once; 3 at 3.2 s, whose unlock comes at 4.7 s
+    goTo(4.6);
+    tap(scene_->Next_Button);  // pressed until about 4.93 s
+    goTo(4.7 + 2 * kFrame);
+    ASSERT_FALSE(inputLocked());
+    tap(scene_->Next_Button);
+    goTo(7.0);
+    EXPECT_EQ(shown(), "4");
+    EXPECT_EQ(tapSounds(), 2);      // play, one step
+    EXPECT_EQ(voices().size(), 4u);  // 1, 2, 3, 4
 }
 
 TEST_F(LearnNumbersTest, LabelReplaysOnlyWhenIdleAndChangesNothingElse) {

@@ -211,6 +211,16 @@ TEST_F(MainScreenTest, TimelineVoiceOverAdBackKeyAndTouchesAtOnceAtLaunch) {
     EXPECT_EQ(ads, 1u);
 }
 
+// At launch touches work at once: a tap in the very first frame, before the
+// menu has drawn anything, presses the button under it.
+TEST_F(MainScreenTest, ATapInTheFirstFrameReachesTheMenu) {
+    eng().sceneManager().runWithScene(MainScreen::createScene());
+    tap(900, 660);  // the learn button
+    EXPECT_EQ(Which_Type_Game, 3);
+    EXPECT_EQ(effectsSince(0), (std::vector<std::string>{"zindletitle.mp3", "MainButtonSound.mp3"}));
+    EXPECT_TRUE(inputLocked());
+}
+
 TEST_F(MainScreenTest, AnActivityPressLocksInputAndSlidesTheActivityInFromTheRight) {
     MainScreen* menu = start();
     const size_t childrenBefore = menu->getChildren().size();
@@ -268,7 +278,7 @@ TEST_F(MainScreenTest, TheRatingButtonOpensTheLinkOnEveryTapWithoutLockingInput)
     tap(menu->Rating_Button);
     tap(menu->Rating_Button);
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links.front().rfind("https://", 0), 0u);
+    EXPECT_EQ(links.front(), "appstream://org.numberzoo.NumberZoo");  // the software centre's page of the game
     EXPECT_FALSE(inputLocked());
     EXPECT_EQ(Which_Type_Game, 0);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matching_harness.h"
+#include "scenes/main_menu/main_screen.h"
 #include "scenes/number_matching/learn_jigsaw_number.h"
 
 namespace numberzoo {
@@ -299,6 +300,27 @@ TEST_P(MatchingDrop, SoundsAndWhereTheNumberGoes) {
 INSTANTIATE_TEST_SUITE_P(Drops, MatchingDrop, ::testing::ValuesIn(kDropCases),
                          [](const ::testing::TestParamInfo<DropCase>& p) { return p.param.name; });
 
+// A tap on the number picks it up and drops it where it lies; the box it
+// has at home must stay clear of the row on every board, whatever numbers
+// stand there and in which order.
+TEST_F(MatchingDrag, APlainTapOnTheNumberPlaysOnlyTheTapOnEveryBoard) {
+    for (int i = 0; i < 60; ++i) {
+        const double start = now();
+        const Vec2 home = LearnJigsawNumber::homePosition();
+        down(home.x, home.y);
+        up(home.x, home.y);
+        EXPECT_EQ(soundsSince(start), std::vector<std::string>{kTap})
+            << "board " << i << ": " << board->Choice_Number[0] << " " << board->Choice_Number[1] << " "
+            << board->Target_Number;
+        EXPECT_EQ(board->Drag_Label->getNumberOfRunningActions(), 1) << "the number slides home";
+        board->Replace_Scene();
+        frames(1);
+        board = layer<LearnJigsawNumber>();
+        ASSERT_NE(board, nullptr);
+        advance(0.85);
+    }
+}
+
 TEST_F(MatchingDrag, TheNumberRidesSixtyAboveTheFingerFromTheFirstMove) {
     const Vec2 from = centreOf(board->Drag_Label);
     down(from.x, from.y);
@@ -349,6 +371,49 @@ TEST_F(MatchingDrag, ControlsStillAnswerWhileTheNumberSlidesHome) {
     advance(0.9);
     EXPECT_EQ(layer<LearnJigsawNumber>(), nullptr) << "the main menu has replaced the board";
 }
+
+// Minimising the window mid-drag: the platform takes the touch back, and the
+// drag ends as a drop on empty ground would. A later touch elsewhere does
+// not pick the number up.
+TEST_F(MatchingDrag, ACancelledDragSendsTheNumberHomeSilently) {
+    const double start = now();
+    const Vec2 home = LearnJigsawNumber::homePosition();
+    down(home.x, home.y);
+    move(300, 200);
+    ASSERT_EQ(board->Drag_Label->getPosition(), Vec2(300, 260));
+    cancel();
+    EXPECT_FALSE(board->Is_Dragging);
+    EXPECT_EQ(board->Drag_Label->getNumberOfRunningActions(), 1);
+    advance(1.0);
+    EXPECT_EQ(board->Drag_Label->getPosition(), home);
+
+    down(900, 120);
+    move(700, 150);
+    up(700, 150);
+    EXPECT_EQ(board->Drag_Label->getPosition(), home);
+    EXPECT_EQ(soundsSince(start), std::vector<std::string>{kTap});
+}
+
+// The back button or the Back key while a correct drop snaps: the menu
+// slides in and stays; the new board the snap had pending is not made.
+class MatchingBackDuringSnap : public MatchingDrag, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MatchingBackDuringSnap, TheMenuComesAndStays) {
+    const bool byKey = GetParam();
+    advance(2.3);  // the Back key works from 3.0 s
+    dragTo(board->Target_Label->getPosition());
+    ASSERT_EQ(clickParticlesAt(board->Target_Label->getPosition()), 1) << "a correct drop";
+    advance(0.2);
+    if (byKey) {
+        key(engine::kKeyBack);
+    } else {
+        tap(board->Back_Button);
+    }
+    expectOnlyTheMenuFollows<LearnJigsawNumber, MainScreen>(board);
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonAndKey, MatchingBackDuringSnap, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "BackKey" : "BackButton"; });
 
 // Each covered wrong number draws its own sound; over a few drops all three
 // files come up.

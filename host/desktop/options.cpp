@@ -1,4 +1,4 @@
-#include "host/runner/options.h"
+#include "host/desktop/options.h"
 
 #include <cctype>
 #include <cerrno>
@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "host/runner/game_start.h"
 
 namespace numberzoo {
 
@@ -20,7 +21,8 @@ const char* usageText() {
            "  --assets DIR           folder with the game's pictures and sounds\n"
            "  --seed N               seed of the game's random choices\n"
            "  --log-level LEVEL      debug, info, warning or error (default info)\n"
-           "  --store-url URL        the page the rating button opens (https only)\n"
+           "  --store-url URL        the page the rating button opens: https://... or appstream://ID\n"
+           "                         (default appstream://org.numberzoo.NumberZoo, the software centre)\n"
            "  --timing               print start-up timing\n"
            "  --renderer KIND        auto, gl or software (default auto: software without a graphics device)\n"
            "scripted runs:\n"
@@ -29,14 +31,6 @@ const char* usageText() {
            "  --log FILE             the engine's log, debug lines included\n"
            "  --audio-log FILE       one JSON line per audio-engine call\n"
            "  --host-log FILE        one JSON line per attempt to reach the Java host\n";
-}
-
-bool isValidLanguageCode(const std::string& code) {
-    if (code.empty() || code.size() > 16 || !std::isalpha(static_cast<unsigned char>(code[0]))) return false;
-    for (unsigned char c : code) {
-        if (!std::isalnum(c) && c != '_' && c != '-') return false;
-    }
-    return true;
 }
 
 namespace {
