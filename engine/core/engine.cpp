@@ -68,6 +68,11 @@ void Engine::setPlatform(std::unique_ptr<PlatformServices> platform) {
     files_.setServices(platform_.get());
 }
 
+void Engine::setWorkers(Platform* platform) {
+    workers_ = platform;
+    textures_->setWorkers(platform);
+}
+
 void Engine::setStore(std::unique_ptr<KeyValueStore> store) {
     if (store) store_ = std::move(store);
 }

@@ -54,6 +54,10 @@ public:
     void setTextRenderer(std::unique_ptr<TextRenderer> text) { text_ = std::move(text); }
     PlatformServices& platform() { return *platform_; }
     void setPlatform(std::unique_ptr<PlatformServices> platform);
+    // The platform whose worker threads take the engine's background work
+    // (decoding pictures ahead); null: none.
+    void setWorkers(Platform* platform);
+    Platform* workers() const { return workers_; }
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
 
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<PlatformServices> platform_;
     std::unique_ptr<Renderer> renderer_;
     FileLocator files_;
+    Platform* workers_ = nullptr;
     Random random_;
     Random effectsRandom_;
     std::deque<InputEvent> input_;

@@ -2,10 +2,7 @@
 
 #include <cstring>
 #include <algorithm>
-#include <deque>
-#include <mutex>
-#include <set>
-#include <thread>
+#include <future>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -82,8 +79,8 @@ void TextureCache::removeUnused() {
 }
 
 void TextureCache::finishPrefetch() {
-    for (std::future<void>& w : workers_) w.wait();
-    workers_.clear();
+    // The jobs use the loader: none may outlive it.
+    for (auto& entry : pending_) entry.second.wait();
     pending_.clear();
 }
 
@@ -95,41 +92,23 @@ std::string pathOf(const std::string& name) {
 }  // namespace
 
 void TextureCache::prefetch(const std::vector<std::string>& names) {
-    if (!loader_ || !loader_->canLoadAhead()) return;
-    struct Jobs {
-        std::mutex lock;
-        std::deque<std::pair<std::string, std::promise<RefPtr<Texture>>>> waiting;
-    };
-    auto jobs = std::make_shared<Jobs>();
+    // Without threads a picture is best decoded when it is asked for.
+    if (!loader_ || !loader_->canLoadAhead() || !workers_ || workers_->workerCount() == 0) return;
+    TextureLoader* loader = loader_.get();
     for (const std::string& name : names) {
         if (cache_.count(name) || pending_.count(name)) continue;
         const std::string path = pathOf(name);
         if (path.empty()) continue;
-        std::promise<RefPtr<Texture>> result;
-        pending_[name] = result.get_future().share();
-        jobs->waiting.emplace_back(path, std::move(result));
-    }
-    // Leave a core to the thread that builds the screen meanwhile.
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>({jobs->waiting.size(), 4, cores - 1});
-    TextureLoader* loader = loader_.get();
-    for (size_t i = 0; i < threads; ++i) {
-        workers_.push_back(std::async(std::launch::async, [jobs, loader] {
-            for (;;) {
-                std::pair<std::string, std::promise<RefPtr<Texture>>> job;
-                {
-                    std::lock_guard<std::mutex> hold(jobs->lock);
-                    if (jobs->waiting.empty()) return;
-                    job = std::move(jobs->waiting.front());
-                    jobs->waiting.pop_front();
-                }
-                try {
-                    job.second.set_value(loader->loadAhead(job.first));
-                } catch (...) {
-                    job.second.set_value(RefPtr<Texture>());
-                }
+        // Only plain pixels cross threads, through the promise.
+        auto result = std::make_shared<std::promise<DecodedPicture>>();
+        pending_[name] = result->get_future();
+        workers_->runInBackground([loader, path, result] {
+            try {
+                result->set_value(loader->decodeAhead(path));
+            } catch (...) {
+                result->set_value(DecodedPicture());
             }
-        }));
+        });
     }
 }
 
@@ -140,9 +119,10 @@ Texture* TextureCache::addImage(const std::string& name) {
     RefPtr<Texture> texture;
     auto ahead = pending_.find(name);
     if (ahead != pending_.end()) {
-        texture = ahead->second.get();
+        DecodedPicture picture = ahead->second.get();
         pending_.erase(ahead);
-        // A picture that did not load ahead loads again below, to be logged.
+        // A picture that did not decode ahead loads again below, to be logged.
+        if (!picture.pixels.empty()) texture = loader_->makeTexture(std::move(picture));
     }
     const std::string path = pathOf(name);
     if (!texture && !path.empty()) texture = loader_->load(path);

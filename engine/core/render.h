@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/platform.h"
 #include "engine/core/ref.h"
 #include "engine/core/types.h"
 
@@ -81,6 +82,14 @@ public:
     long triangles = 0;
 };
 
+// A picture decoded away from the main thread, not yet a texture: plain
+// pixels in the loader's own layout, rows from the top. No pixels: it could
+// not be decoded.
+struct DecodedPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
 // Loads image files into textures. Returns null when the file cannot be read
 // or decoded.
 class TextureLoader {
@@ -89,11 +98,16 @@ public:
     virtual RefPtr<Texture> load(const std::string& path) = 0;
     // A visible stand-in for a picture that could not be loaded.
     virtual RefPtr<Texture> placeholder() = 0;
-    // True when loadAhead() may run on other threads, several at once (the
-    // pictures need no graphics context).
+    // True when decodeAhead() may run on other threads, several at once
+    // (the pictures need no graphics context).
     virtual bool canLoadAhead() const { return false; }
-    // load() without a word to the log, on any thread; null when it fails.
-    virtual RefPtr<Texture> loadAhead(const std::string& /*path*/) { return {}; }
+    // Decodes the picture on any thread, without a word to the log. It
+    // makes no texture: textures and their reference counts belong to the
+    // main thread.
+    virtual DecodedPicture decodeAhead(const std::string& /*path*/) { return {}; }
+    // The texture of a picture decodeAhead() gave, made on the main thread;
+    // null when it cannot be made.
+    virtual RefPtr<Texture> makeTexture(DecodedPicture /*picture*/) { return {}; }
 };
 
 // Reads the size from a PNG header; the backend of headless unit tests.
@@ -118,11 +132,14 @@ public:
     // Never null: a missing or unreadable picture gives the placeholder and
     // one log line per file.
     Texture* addImage(const std::string& name);
-    // Starts loading these pictures on a few threads when the loader can
-    // (a screen's pictures, before the screen asks for them one by one);
-    // addImage() then waits only for the one it needs. Pictures cached or
-    // already on their way are skipped; the others load as usual.
+    // Starts decoding these pictures on the platform's worker threads when
+    // the loader can and the platform has threads (a screen's pictures,
+    // before the screen asks for them one by one); addImage() then waits
+    // only for the one it needs. Pictures cached or already on their way
+    // are skipped; the others load as usual.
     void prefetch(const std::vector<std::string>& names);
+    // The platform whose threads decode ahead; null: none (no decoding ahead).
+    void setWorkers(Platform* platform) { workers_ = platform; }
     void removeAll();
     // Lets go of the pictures nothing else holds (those of a screen that has
     // gone), placeholders excepted: a missing file is not looked for and
@@ -135,8 +152,8 @@ private:
 
     std::unique_ptr<TextureLoader> loader_;
     std::map<std::string, RefPtr<Texture>> cache_;
-    std::map<std::string, std::shared_future<RefPtr<Texture>>> pending_;
-    std::vector<std::future<void>> workers_;
+    std::map<std::string, std::future<DecodedPicture>> pending_;
+    Platform* workers_ = nullptr;
 };
 
 struct TextStyle {

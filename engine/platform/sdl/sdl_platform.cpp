@@ -59,7 +59,15 @@ std::string preferencePath(const std::string& organisation, const std::string& p
     return path;
 }
 
-SdlPlatform::SdlPlatform(const SdlPlatformConfig& config, Engine& engine) : config_(config), engine_(engine) {}
+namespace {
+unsigned workerThreads() {
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    return std::min(4u, cores - 1);
+}
+}  // namespace
+
+SdlPlatform::SdlPlatform(const SdlPlatformConfig& config, Engine& engine)
+    : config_(config), engine_(engine), workers_(workerThreads()) {}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlPlatformConfig& config, Engine& engine) {
     if (g_platformAlive) {
@@ -155,6 +163,7 @@ bool SdlPlatform::start() {
     auto loader = std::make_unique<SdlTextureLoader>(context_);
     loader_ = loader.get();
     engine_.textureCache().setLoader(std::move(loader));
+    engine_.setWorkers(this);
 
     auto text = std::make_unique<SdlTextRenderer>(context_, engine_.files());
     text_ = text.get();
@@ -194,6 +203,7 @@ SdlPlatform::~SdlPlatform() {
         if (&engine_.textRenderer() == text_) engine_.setTextRenderer(std::make_unique<NullTextRenderer>());
         if (engine_.textureCache().getLoader() == loader_)
             engine_.textureCache().setLoader(std::make_unique<HeaderOnlyTextureLoader>());
+        if (engine_.workers() == this) engine_.setWorkers(nullptr);
         if (&engine_.renderer() == renderer_) engine_.setRenderer(std::make_unique<NullRenderer>());
     }
     if (context_->renderer) SDL_DestroyRenderer(context_->renderer);

@@ -25,6 +25,7 @@
 #include "engine/core/platform.h"
 #include "engine/platform/sdl/sdl_renderer.h"
 #include "engine/platform/sdl/sdl_software_renderer.h"
+#include "engine/platform/sdl/worker_threads.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -85,6 +86,11 @@ public:
     // The last drawn frame as a PNG of the configured screenshot size.
     bool saveScreenshot(const std::string& path) override;
 
+    // Up to four threads, a core left to the main thread; they start with
+    // the first job.
+    unsigned workerCount() const override { return workers_.count(); }
+    void runInBackground(std::function<void()> job) override { workers_.run(std::move(job)); }
+
     // The renderer in use, of its kind; null for the other kind (or when the
     // engine draws with another renderer now).
     SdlRenderer* renderer() const;
@@ -129,6 +135,7 @@ private:
     bool mouseDown_ = false;
     std::map<long long, int> fingers_;  // SDL finger id -> engine touch id
     int nextFinger_ = 1;                // 0 is the mouse
+    WorkerThreads workers_;
 };
 
 }  // namespace engine

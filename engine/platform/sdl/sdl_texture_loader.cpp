@@ -22,23 +22,26 @@ void premultiplyRows(uint32_t* first, size_t stride, int w, int h) {
     }
 }
 
-// Premultiplied 0xAARRGGBB pixels for the software compositor; null when
-// they cannot be had. Logs nothing: it also runs on loading threads.
-RefPtr<Texture> makePixelTexture(SDL_Surface* surface) {
+// Writes `surface` as premultiplied 0xAARRGGBB rows, `stride` words apart,
+// the compositor's pixels. Logs nothing: it also runs on worker threads.
+bool writePixelRows(SDL_Surface* surface, uint32_t* first, size_t stride) {
     // Palettes and colour keys go through a plain copy first.
     SDL_Surface* plain = surface->format->palette || SDL_HasColorKey(surface)
                              ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)
                              : nullptr;
     SDL_Surface* from = plain ? plain : surface;
-    const bool alpha = SDL_ISPIXELFORMAT_ALPHA(from->format->format);
-    auto* texture = new PixelTexture(from->w, from->h, [from, alpha](uint32_t* first, size_t stride) {
-        if (SDL_ConvertPixels(from->w, from->h, from->format->format, from->pixels, from->pitch,
-                              SDL_PIXELFORMAT_ARGB8888, first, int(stride * 4)) != 0)
-            return false;
-        if (alpha) premultiplyRows(first, stride, from->w, from->h);
-        return true;
-    });
+    const bool ok = SDL_ConvertPixels(from->w, from->h, from->format->format, from->pixels, from->pitch,
+                                      SDL_PIXELFORMAT_ARGB8888, first, int(stride * 4)) == 0;
+    if (ok && SDL_ISPIXELFORMAT_ALPHA(from->format->format)) premultiplyRows(first, stride, from->w, from->h);
     if (plain) SDL_FreeSurface(plain);
+    return ok;
+}
+
+// A picture for the software compositor; null when its pixels cannot be had.
+RefPtr<Texture> makePixelTexture(SDL_Surface* surface) {
+    auto* texture = new PixelTexture(surface->w, surface->h, [surface](uint32_t* first, size_t stride) {
+        return writePixelRows(surface, first, stride);
+    });
     RefPtr<Texture> made = RefPtr<Texture>::adopt(texture);
     if (texture->getPixelsWide() == 0 && surface->w > 0) return {};
     return made;
@@ -80,13 +83,27 @@ RefPtr<Texture> SdlTextureLoader::load(const std::string& path) {
     return texture;
 }
 
-RefPtr<Texture> SdlTextureLoader::loadAhead(const std::string& path) {
-    if (!context_->software) return {};
+DecodedPicture SdlTextureLoader::decodeAhead(const std::string& path) {
+    DecodedPicture picture;
+    if (!context_->software) return picture;
     SDL_Surface* surface = IMG_Load(path.c_str());
-    if (!surface) return {};
-    RefPtr<Texture> texture = makePixelTexture(surface);
+    if (!surface) return picture;
+    if (surface->w > 0 && surface->h > 0) {
+        picture.pixels.resize(size_t(surface->w) * size_t(surface->h));
+        if (writePixelRows(surface, picture.pixels.data(), size_t(surface->w))) {
+            picture.width = surface->w;
+            picture.height = surface->h;
+        } else {
+            picture.pixels.clear();
+        }
+    }
     SDL_FreeSurface(surface);
-    return texture;
+    return picture;
+}
+
+RefPtr<Texture> SdlTextureLoader::makeTexture(DecodedPicture picture) {
+    if (!context_->software || picture.pixels.empty()) return {};
+    return RefPtr<Texture>::adopt(new PixelTexture(picture.width, picture.height, std::move(picture.pixels)));
 }
 
 RefPtr<Texture> SdlTextureLoader::placeholder() {

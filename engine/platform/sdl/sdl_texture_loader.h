@@ -27,7 +27,8 @@ public:
     // Pictures for the software compositor need no renderer: they can be
     // decoded on other threads.
     bool canLoadAhead() const override { return context_->software; }
-    RefPtr<Texture> loadAhead(const std::string& path) override;
+    DecodedPicture decodeAhead(const std::string& path) override;
+    RefPtr<Texture> makeTexture(DecodedPicture picture) override;
 
 private:
     std::shared_ptr<SdlRenderContext> context_;
