@@ -1,8 +1,7 @@
 // What the desktop gives the game's start-up: settings in an SQLite file and
 // the SDL platform, in a window or headless (paced to the clock, or as fast
-// as it goes); a temporary settings folder for
-// runs that must leave nothing behind; the dumps and logs of a scripted run
-// as files.
+// as it goes); a temporary settings folder for runs that must leave nothing
+// behind; the dumps and logs of a scripted run as files.
 #pragma once
 
 #include <fstream>
