@@ -50,6 +50,10 @@ public:
     virtual std::vector<StoreEntry> entries() = 0;
 };
 
+// Writes `entry` into `store` under its key, with its type (copying one
+// store into another, e.g. into a memory fallback).
+void putEntry(KeyValueStore& store, const StoreEntry& entry);
+
 // Keeps values in memory only: the fallback when no file can be used, and
 // the store of pure unit tests.
 std::unique_ptr<KeyValueStore> createMemoryStore();

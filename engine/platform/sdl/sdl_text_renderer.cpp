@@ -29,26 +29,15 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// A label's box is its picture's, so rows the glyphs leave empty above and
-// below (room for accents and the line gap, a quarter of the height of a
-// number) are cut, as many from each side, so that the text stays centred
-// where it was. With the full line, the boxes of big numbers reach their
-// neighbours' although the digits are far apart.
+// A label's box is its picture's: the rows emptyRowsAroundText finds are
+// cut. It reads the alpha as a pixel's fourth byte, which it is in the 32-bit
+// surfaces with the alpha in the high byte that SDL_ttf gives, on the
+// little-endian machines we build for.
 int emptyRowsToCut(const SDL_Surface* surface) {
-    if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 || SDL_MUSTLOCK(surface)) return 0;
-    const Uint32 alpha = surface->format->Amask;
-    auto empty = [&](int y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            if (row[x] & alpha) return false;
-        return true;
-    };
-    int top = 0;
-    while (top < surface->h && empty(top)) ++top;
-    if (top == surface->h) return 0;  // only spaces: the line keeps its height
-    int bottom = 0;
-    while (empty(surface->h - 1 - bottom)) ++bottom;
-    return std::min(top, bottom);
+    const Uint32 highByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0xFF000000u : 0x000000FFu;
+    if (surface->format->BytesPerPixel != 4 || surface->format->Amask != highByte || SDL_MUSTLOCK(surface)) return 0;
+    return emptyRowsAroundText(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h,
+                               size_t(surface->pitch));
 }
 
 SDL_Surface* cutRows(SDL_Surface* surface, int cut) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include "engine/core/convert.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -81,15 +82,6 @@ bool readEntry(sqlite3_stmt* stmt, StoreEntry& entry) {
     return true;
 }
 
-void putEntry(KeyValueStore& store, const StoreEntry& e) {
-    switch (e.type) {
-        case StoreEntry::Type::Integer: store.setInteger(e.key, static_cast<int>(e.integer)); break;
-        case StoreEntry::Type::Float: store.setFloat(e.key, static_cast<float>(e.real)); break;
-        case StoreEntry::Type::Bool: store.setBool(e.key, e.integer != 0); break;
-        case StoreEntry::Type::String: store.setString(e.key, e.text); break;
-    }
-}
-
 // Resets a statement whichever way the scope is left: an unreset statement
 // keeps its read snapshot, and the WAL can then never be checkpointed.
 struct StatementUse {
@@ -123,12 +115,12 @@ public:
     int getInteger(const std::string& key) override {
         if (fallback_) return fallback_->getInteger(key);
         StoreEntry e;
-        return read(key, e) ? static_cast<int>(e.asInteger()) : 0;
+        return read(key, e) ? saturatingCast<int>(e.asInteger()) : 0;
     }
     float getFloat(const std::string& key) override {
         if (fallback_) return fallback_->getFloat(key);
         StoreEntry e;
-        return read(key, e) ? static_cast<float>(e.asFloat()) : 0.f;
+        return read(key, e) ? saturatingCast<float>(e.asFloat()) : 0.f;
     }
     bool getBool(const std::string& key) override {
         if (fallback_) return fallback_->getBool(key);

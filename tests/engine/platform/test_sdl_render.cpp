@@ -198,6 +198,33 @@ TEST_F(SoftwareRendererTest, ScreenshotIs1024By768) {
     SDL_FreeSurface(shot);
 }
 
+TEST_F(SoftwareRendererTest, ScreensBuiltWhilePicturesLoadAheadGetEveryPictureWhole) {
+    // As the menu does: the screen's pictures are asked for ahead, then at
+    // once one by one while the workers are still at them, screen after screen.
+    constexpr int kPictures = 16;
+    std::vector<std::string> names;
+    for (int i = 0; i < kPictures; ++i) {
+        SDL_Surface* s = newSurface(96 + i, 64);
+        fill(s, 0, 0, 96 + i, 64, 200, 40, Uint8(10 * i), 180);
+        names.push_back("ahead" + std::to_string(i) + ".png");
+        ASSERT_EQ(IMG_SavePNG(s, (tmp_ + "/" + names.back()).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    runScene();
+    for (int round = 0; round < 6; ++round) {
+        engine::Scene* scene = engine::Scene::create();
+        eng().textureCache().prefetch(names);
+        for (int i = 0; i < kPictures; ++i) scene->addChild(Sprite::create(names[size_t(i)]));
+        eng().sceneManager().replaceScene(scene);
+        frames(2);
+        for (int i = 0; i < kPictures; ++i) {
+            auto* sprite = static_cast<Sprite*>(scene->getChildren()[size_t(i)]);
+            ASSERT_EQ(sprite->getTexture()->getPixelsWide(), 96 + i) << names[size_t(i)];
+            ASSERT_FALSE(sprite->getTexture()->isPlaceholder());
+        }
+    }
+}
+
 TEST_F(SdlTest, DesignAreaIsStretchedOntoTheFrameBottomLeftFirst) {
     // 256 x 192 pixels show 512 x 384 design units; the frame is upside
     // down relative to the design (row 0 is the top).

@@ -1,0 +1,236 @@
+// The page's figures, beside the desktop's of the same run (a benchmark:
+// nothing fails when a figure moves). Run by tools/bench-web:
+//   transfer size of every file, raw and gzipped;
+//   navigation to the first full menu frame, cold cache and warm (from the
+//   service worker's cache), and what a second visit fetches;
+//   the page's update+draw time per frame on the menu (median, p99);
+//   the browser's CPU while the menu animates.
+// A frame is one requestAnimationFrame callback of the page, timed around
+// the callback (the WebGL calls are handed to the GPU process inside it, as
+// the desktop's OpenGL figure counts submission only). "Full" is the first
+// frame that issues at least 90 % of the draw calls of a steady menu frame.
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { spawnSync } from 'node:child_process';
+import { SITE, REPO, launchBrowser, openTab, waitForGame } from '../../tests/web/lib/browser.js';
+import { startServer } from '../../tests/web/lib/server.js';
+
+const runs = Number(process.env.NZ_BENCH_RUNS ?? 5);
+
+function median(xs) {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+}
+function quantile(xs, q) {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+}
+const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
+const mb = (n) => `${(n / 1024 / 1024).toFixed(2)} MiB`;
+
+function transferSizes() {
+  const rows = [];
+  const walk = (dir) => {
+    for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+      const p = path.join(dir, e.name);
+      if (e.isDirectory()) walk(p);
+      else {
+        const body = fs.readFileSync(p);
+        rows.push({ file: path.relative(SITE, p), raw: body.length, gzip: zlib.gzipSync(body, { level: 9 }).length });
+      }
+    }
+  };
+  walk(SITE);
+  rows.sort((a, b) => b.raw - a.raw);
+  return rows;
+}
+
+// Counts draw calls and times every animation-frame callback, from before
+// the page's first script runs.
+function instrument() {
+  const frames = [];
+  let draws = 0;
+  window.__nzBench = { frames, started: NaN };
+  // When the game has started (page.js's numberZoo.ready).
+  let api;
+  Object.defineProperty(window, 'numberZoo', {
+    configurable: true,
+    get: () => api,
+    set: (v) => {
+      api = v;
+      if (v && v.ready) v.ready.then(() => (window.__nzBench.started = performance.now()));
+    },
+  });
+  for (const Ctx of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    if (!Ctx) continue;
+    for (const name of ['drawElements', 'drawArrays']) {
+      const real = Ctx.prototype[name];
+      Ctx.prototype[name] = function (...args) {
+        ++draws;
+        return real.apply(this, args);
+      };
+    }
+  }
+  const realRaf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) =>
+    realRaf((t) => {
+      draws = 0;
+      const start = performance.now();
+      try {
+        cb(t);
+      } finally {
+        const end = performance.now();
+        frames.push({ start, cost: end - start, draws });
+      }
+    });
+}
+
+async function frames(page) {
+  return page.evaluate(() => window.__nzBench.frames.slice());
+}
+
+// Milestones of a start, in ms after navigation.
+async function milestones(page) {
+  return page.evaluate(() => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    const end = (name) => {
+      const r = performance.getEntriesByType('resource').find((e) => e.name.endsWith(name));
+      return r ? r.responseEnd : NaN;
+    };
+    return {
+      html: nav.responseEnd,
+      wasm: end('numberzoo.wasm'),
+      data: end('numberzoo.data'),
+      started: window.__nzBench.started,
+    };
+  });
+}
+
+function firstFullFrame(list) {
+  const steady = median(list.slice(-60).map((f) => f.draws));
+  const full = list.find((f) => f.draws >= 0.9 * steady && f.draws > 0);
+  return full ? full.start + full.cost : NaN;
+}
+
+function cpuTicks(pid) {
+  // The browser and every process it started.
+  let total = 0;
+  const children = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      children.set(Number(d), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+    } catch {
+      /* gone */
+    }
+  }
+  const inTree = (p) => {
+    for (let q = p; q > 1; q = children.get(q)?.ppid ?? 0) if (q === pid) return true;
+    return false;
+  };
+  for (const [p, c] of children) if (inTree(p)) total += c.ticks;
+  return total;
+}
+
+async function visit(browser, url) {
+  const tab = await openTab(browser);
+  await tab.page.evaluateOnNewDocument(instrument);
+  await tab.page.goto(url);
+  await waitForGame(tab.page);
+  return tab;
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(SITE, 'index.html'))) {
+    console.error(`no page at ${SITE}: cmake --preset web && cmake --build --preset web`);
+    process.exit(1);
+  }
+  const sizes = transferSizes();
+  const isOtherVoice = (f) => /(^|\/)lang\/[^/]+\//.test(f);
+  const page = sizes.filter((r) => !isOtherVoice(r.file));
+  const sum = (rs, k) => rs.reduce((n, r) => n + r[k], 0);
+  console.log('## Transfer size\n\n| file | bytes | gzipped |\n| --- | ---: | ---: |');
+  for (const r of page) console.log(`| ${r.file} | ${kb(r.raw)} | ${kb(r.gzip)} |`);
+  console.log(`| **the page with the English voices** | **${mb(sum(page, 'raw'))}** | **${mb(sum(page, 'gzip'))}** |`);
+  const langs = new Map();
+  for (const r of sizes.filter((x) => isOtherVoice(x.file))) {
+    const code = /lang\/([^/]+)\//.exec(r.file)[1];
+    langs.set(code, (langs.get(code) ?? 0) + r.raw);
+  }
+  for (const [code, n] of langs) console.log(`| voices ${code} (only when chosen) | ${kb(n)} | |`);
+
+  const server = await startServer({ root: SITE });
+  const cold = [];
+  const warm = [];
+  const secondVisitBytes = [];
+  const coldSteps = [];
+  const warmSteps = [];
+  let costs = [];
+  let cpu = NaN;
+  for (let i = 0; i < runs; ++i) {
+    const browser = await launchBrowser();
+    try {
+      const first = await visit(browser, `${server.origin}/`);
+      await new Promise((r) => setTimeout(r, 4000));
+      cold.push(firstFullFrame(await frames(first.page)));
+      coldSteps.push(await milestones(first.page));
+      if (i === 0) {
+        // Seconds 4 to 9 of the menu: frame costs and the browser's CPU.
+        const before = await frames(first.page);
+        const t0 = cpuTicks(browser.process().pid);
+        const w0 = Date.now();
+        await new Promise((r) => setTimeout(r, 5000));
+        const t1 = cpuTicks(browser.process().pid);
+        const seconds = (Date.now() - w0) / 1000;
+        cpu = ((t1 - t0) / 100 / seconds) * 100;
+        costs = (await frames(first.page)).slice(before.length).map((f) => f.cost);
+      }
+      await first.page.evaluate(() => navigator.serviceWorker.ready);
+      await first.page.close();
+      const mark = server.log.length;
+      const second = await visit(browser, `${server.origin}/`);
+      await new Promise((r) => setTimeout(r, 3000));
+      warm.push(firstFullFrame(await frames(second.page)));
+      warmSteps.push(await milestones(second.page));
+      secondVisitBytes.push(server.log.slice(mark).map((e) => `${e.path} ${e.bytes}`));
+      await second.page.close();
+    } finally {
+      await browser.close();
+    }
+  }
+  await server.stop();
+
+  const desktop = desktopFrames();
+  console.log(`\n## Start and frames (${runs} runs, medians)\n`);
+  console.log('| figure | goal | page |\n| --- | --- | ---: |');
+  console.log(`| navigation to the first full menu frame, cold cache | ≤ 500 ms | ${median(cold).toFixed(0)} ms (${cold.map((x) => x.toFixed(0)).join(', ')}) |`);
+  console.log(`| the same from the service worker's cache | ≤ 250 ms | ${median(warm).toFixed(0)} ms (${warm.map((x) => x.toFixed(0)).join(', ')}) |`);
+  console.log(`| menu frame, update+draw, median | ≤ 2 ms | ${median(costs).toFixed(2)} ms |`);
+  console.log(`| menu frame, p99 | | ${quantile(costs, 0.99).toFixed(2)} ms (${costs.length} frames) |`);
+  console.log(`| browser CPU on the animating menu, all processes | | ${cpu.toFixed(0)} % of a core |`);
+  const steps = (list) =>
+    ['html', 'wasm', 'data', 'started'].map((k) => `${k} ${median(list.map((m) => m[k])).toFixed(0)} ms`).join(', ');
+  console.log(`\nOn the way, cold: ${steps(coldSteps)}; warm: ${steps(warmSteps)}`);
+  console.log(`\nA second visit fetched: ${JSON.stringify(secondVisitBytes[0])}`);
+  if (desktop) console.log(`\nDesktop, same run (scene_bench MainScreen, OpenGL headless): ${desktop}`);
+}
+
+function desktopFrames() {
+  const exe = path.join(REPO, 'build/default/bench/scene_bench');
+  if (!fs.existsSync(exe)) return null;
+  const r = spawnSync(exe, ['--benchmark_filter=SceneFrame/MainScreen', '--benchmark_format=json'], {
+    encoding: 'utf8',
+    env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy', LP_NUM_THREADS: '1' },
+  });
+  try {
+    const b = JSON.parse(r.stdout).benchmarks[0];
+    return `median ${b.median_ms.toFixed(2)} ms, p99 ${b.p99_ms.toFixed(2)} ms`;
+  } catch {
+    return null;
+  }
+}
+
+await main();

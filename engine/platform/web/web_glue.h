@@ -1,0 +1,46 @@
+// The JavaScript side of the web platform (web_platform.js), as C++ sees it.
+// Strings and pixel buffers the functions return are malloc'd: free them.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+int nz_web_install(const char* canvasSelector);
+void nz_web_game_ended();
+void nz_web_canvas_css_size(double* width, double* height, double* ratio);
+void nz_web_log(int level, const char* text);
+void nz_web_frame_time(double milliseconds);
+int nz_web_open_url(const char* url);
+int nz_web_keep_screenshot(const char* name, const uint8_t* rgba, int width, int height);
+
+uint8_t* nz_web_text_render(const char* text, const char* font, int size, int outline, int r, int g, int b, int* width,
+                            int* height);
+
+int nz_web_storage_usable();
+char* nz_web_storage_get(const char* key);
+int nz_web_storage_set(const char* key, const char* value);
+char* nz_web_storage_keys(const char* prefix);
+void nz_web_storage_clear(const char* prefix);
+void nz_web_run_finished(const char* json);
+
+char* nz_web_plist_tokens(const char* path);
+
+int nz_web_audio_start();
+int nz_web_audio_unlocked();
+void nz_web_music_play(const char* path, int loop);
+void nz_web_music_stop();
+void nz_web_music_pause();
+void nz_web_music_resume();
+void nz_web_music_volume(double volume);
+int nz_web_music_playing();
+int nz_web_effect_play(unsigned id, const char* path, int loop, double pitch, double pan, double gain);
+void nz_web_effect_stop(unsigned id);
+void nz_web_effects_stop_all();
+void nz_web_effects_pause_all();
+void nz_web_effects_resume_all();
+void nz_web_effects_volume(double volume);
+int nz_web_effect_playing(unsigned id);
+void nz_web_sound_preload(const char* path);
+void nz_web_sounds_release_idle();
+char* nz_web_sound_state();
+}

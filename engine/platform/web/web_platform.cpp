@@ -1,0 +1,283 @@
+// The browser platform: canvas, WebGL context, the page's events and the
+// animation-frame loop, and the services it installs into the engine.
+// Limitations and dependencies: web_platform.h.
+#include "engine/platform/web/web_platform.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/log.h"
+#include "engine/platform/web/web_glue.h"
+#include "engine/platform/web/web_services.h"
+#include "engine/platform/web/web_text_renderer.h"
+#include "engine/platform/web/web_texture_loader.h"
+
+namespace engine {
+
+namespace {
+
+WebPlatform* g_platform = nullptr;
+
+// A scripted run's share of each animation frame, in milliseconds.
+constexpr double kScriptedSliceMs = 12.0;
+// A slow display (or a stall) never makes one animation frame run more than
+// this many fixed steps.
+constexpr int kMaxStepsPerFrame = 4;
+
+TouchPhase touchPhase(int phase) {
+    switch (phase) {
+        case 0: return TouchPhase::Began;
+        case 1: return TouchPhase::Moved;
+        case 2: return TouchPhase::Ended;
+        default: return TouchPhase::Cancelled;
+    }
+}
+
+}  // namespace
+
+WebPlatform::WebPlatform(const WebPlatformConfig& config, Engine& engine) : config_(config), engine_(engine) {}
+
+std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformConfig& config, Engine& engine) {
+    if (g_platform) {
+        log(LogLevel::Error, "platform: a second web platform was asked for while one exists");
+        return nullptr;
+    }
+    std::unique_ptr<WebPlatform> platform(new WebPlatform(config, engine));
+    if (!platform->start()) return nullptr;
+    return platform;
+}
+
+bool WebPlatform::start() {
+    if (!nz_web_install(config_.canvas.c_str())) {
+        log(LogLevel::Error, "platform: the page has no canvas %s", config_.canvas.c_str());
+        return false;
+    }
+    g_platform = this;
+    keepCanvasSize();
+
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    // The page behind the canvas never shows through; the game draws no depth.
+    attrs.alpha = false;
+    attrs.depth = false;
+    attrs.stencil = false;
+    attrs.antialias = false;
+    attrs.premultipliedAlpha = true;
+    attrs.preserveDrawingBuffer = false;
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(config_.canvas.c_str(), &attrs);
+    if (handle <= 0) {
+        log(LogLevel::Error, "platform: the browser gives no WebGL (%d)", int(handle));
+        return false;
+    }
+    context_->handle = int(handle);
+    context_->alive = true;
+    emscripten_webgl_make_context_current(handle);
+
+    auto renderer = std::make_unique<WebRenderer>(context_);
+    if (!renderer->isReady()) return false;
+    renderer_ = renderer.get();
+    engine_.setRenderer(std::move(renderer));
+
+    auto loader = std::make_unique<WebTextureLoader>(context_);
+    loader_ = loader.get();
+    engine_.textureCache().setLoader(std::move(loader));
+
+    auto text = std::make_unique<WebTextRenderer>(context_);
+    text_ = text.get();
+    engine_.setTextRenderer(std::move(text));
+
+    auto services = std::make_unique<WebPlatformServices>(config_.scripted);
+    services_ = services.get();
+    engine_.setPlatform(std::move(services));
+
+    std::unique_ptr<AudioBackend> backend;
+    if (config_.audio) backend = createWebAudioBackend();
+    if (!backend) {
+        if (config_.audio) log(LogLevel::Warning, "platform: the browser has no Web Audio: the game plays silent");
+        backend = createNullAudioBackend();
+    }
+    auto audio = std::make_unique<AudioEngine>(std::move(backend));
+    const FileLocator& files = engine_.files();
+    audio->setResolver([&files](const std::string& name) {
+        const std::string path = files.fullPathFor(name);
+        return path.empty() ? name : path;
+    });
+    audio_ = audio.get();
+    engine_.setAudio(std::move(audio));
+
+    log(LogLevel::Info, "platform: web page, WebGL renderer, canvas %.0fx%.0f", frame_.width, frame_.height);
+    return true;
+}
+
+WebPlatform::~WebPlatform() {
+    // Only a loop still ours: another platform's may run by now.
+    if (loopFrame_) emscripten_cancel_main_loop();
+    if (Engine::current() == &engine_) {
+        // Hand back only the services still ours, each to its null kind.
+        if (&engine_.audio() == audio_) engine_.setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));
+        if (&engine_.platform() == services_) engine_.setPlatform(std::make_unique<PlatformServices>());
+        if (&engine_.textRenderer() == text_) engine_.setTextRenderer(std::make_unique<NullTextRenderer>());
+        if (engine_.textureCache().getLoader() == loader_)
+            engine_.textureCache().setLoader(std::make_unique<HeaderOnlyTextureLoader>());
+        if (&engine_.renderer() == renderer_) engine_.setRenderer(std::make_unique<NullRenderer>());
+    }
+    // Pictures still held by nodes must not touch the context after this.
+    if (context_->alive) emscripten_webgl_destroy_context(context_->handle);
+    context_->alive = false;
+    if (g_platform == this) g_platform = nullptr;
+}
+
+WebRenderer* WebPlatform::renderer() const {
+    if (Engine::current() != &engine_ || &engine_.renderer() != renderer_) return nullptr;
+    return static_cast<WebRenderer*>(renderer_);
+}
+
+void WebPlatform::keepCanvasSize() {
+    double cssW = 0, cssH = 0, ratio = 1;
+    nz_web_canvas_css_size(&cssW, &cssH, &ratio);
+    const int w = std::max(1, int(std::lround(cssW * ratio)));
+    const int h = std::max(1, int(std::lround(cssH * ratio)));
+    if (Size(float(w), float(h)) == frame_) return;
+    emscripten_set_canvas_element_size(config_.canvas.c_str(), w, h);
+    frame_ = Size(float(w), float(h));
+    if (View* view = engine_.sceneManager().getView()) {
+        // Touch points already queued were measured on the old canvas.
+        view->setFrameSize(frame_);
+        log(LogLevel::Debug, "canvas resized to %dx%d", w, h);
+    }
+}
+
+Size WebPlatform::frameSize() const { return frame_; }
+
+void WebPlatform::queueTouch(int phase, float x, float y) { events_.push_back({PageEvent::Touch, phase, x, y, 0}); }
+void WebPlatform::queueKey(int code, bool pressed) { events_.push_back({PageEvent::Key, pressed ? 1 : 0, 0, 0, code}); }
+void WebPlatform::queueLifecycle(bool hidden) { events_.push_back({PageEvent::Lifecycle, hidden ? 1 : 0, 0, 0, 0}); }
+
+bool WebPlatform::pollEvents(Application* app) {
+    keepCanvasSize();
+    while (!events_.empty()) {
+        const PageEvent e = events_.front();
+        events_.pop_front();
+        switch (e.kind) {
+            case PageEvent::Touch: {
+                if (config_.scripted || background_) break;
+                const TouchPhase phase = touchPhase(e.phase);
+                if (phase == TouchPhase::Began) {
+                    if (touchDown_) break;
+                    touchDown_ = true;
+                } else if (!touchDown_) {
+                    break;
+                }
+                if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) touchDown_ = false;
+                engine_.queueTouch(phase, Vec2(e.x * frame_.width, e.y * frame_.height), 0);
+                break;
+            }
+            case PageEvent::Key:
+                if (!config_.scripted && !background_) engine_.queueKey(e.code, e.phase != 0);
+                break;
+            case PageEvent::Lifecycle:
+                if (config_.scripted || (e.phase != 0) == background_) break;
+                background_ = e.phase != 0;
+                if (background_) {
+                    if (touchDown_) engine_.queueTouch(TouchPhase::Cancelled, Vec2(), 0);
+                    touchDown_ = false;
+                    if (app) app->applicationDidEnterBackground();
+                } else if (app) {
+                    app->applicationWillEnterForeground();
+                }
+                break;
+        }
+    }
+    return true;
+}
+
+void WebPlatform::frameTick() {
+    const double started = emscripten_get_now();
+    bool going = loopFrame_ != nullptr;
+    if (config_.scripted) {
+        // As many frames as fit in a slice of this animation frame, so that a
+        // long script plays in a fraction of its time and the page stays
+        // alive. Nobody sees those frames: only the slice's last is drawn,
+        // to show where the run is (screenshots draw their own).
+        engine_.setRenderingEnabled(false);
+        while (going && emscripten_get_now() - started < kScriptedSliceMs) going = loopFrame_();
+        engine_.setRenderingEnabled(true);
+        if (going) engine_.render();
+    } else {
+        // Fixed steps paced to the clock; the display may be slower or faster.
+        const double step = engine_.frameStep() * 1000.0;
+        for (int steps = 0; going && started >= nextStep_ && steps < kMaxStepsPerFrame; ++steps) {
+            going = loopFrame_();
+            nextStep_ += step;
+        }
+        if (started - nextStep_ > 5 * step) nextStep_ = started;  // after a stall, do not race to catch up
+    }
+    nz_web_frame_time(emscripten_get_now() - started);
+    if (going) return;
+    emscripten_cancel_main_loop();
+    loopFrame_ = nullptr;
+    std::function<void()> finished = std::move(finished_);
+    finished_ = nullptr;
+    if (finished) finished();
+}
+
+void WebPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
+    loopFrame_ = std::move(frame);
+    finished_ = std::move(finished);
+    nextStep_ = emscripten_get_now();
+    // Every animation frame of the browser; this returns at once.
+    emscripten_set_main_loop_arg([](void* p) { static_cast<WebPlatform*>(p)->frameTick(); }, this, 0, 0);
+}
+
+bool WebPlatform::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+    WebRenderer* r = renderer();
+    if (!r || !r->readFrame(rgba, width, height)) {
+        log(LogLevel::Warning, "platform: no frame to read");
+        return false;
+    }
+    return true;
+}
+
+bool WebPlatform::saveScreenshot(const std::string& path) {
+    WebRenderer* r = renderer();
+    std::vector<uint8_t> rgba;
+    if (!r || !r->readScreenshot(&rgba)) {
+        log(LogLevel::Warning, "screenshot %s: the engine draws with another renderer", path.c_str());
+        return false;
+    }
+    return nz_web_keep_screenshot(path.c_str(), rgba.data(), kWebScreenshotWidth, kWebScreenshotHeight) != 0;
+}
+
+void WebPlatform::gameEnded() { nz_web_game_ended(); }
+
+}  // namespace engine
+
+// The page's listeners call these (web_platform.js).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void nz_web_touch(int phase, double x, double y) {
+    if (engine::g_platform) engine::g_platform->queueTouch(phase, float(x), float(y));
+}
+
+EMSCRIPTEN_KEEPALIVE void nz_web_key(int code, int pressed) {
+    if (engine::g_platform) engine::g_platform->queueKey(code, pressed != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void nz_web_lifecycle(int hidden) {
+    if (engine::g_platform) engine::g_platform->queueLifecycle(hidden != 0);
+}
+
+// A line of the page's JavaScript into the engine's log; takes `text`.
+EMSCRIPTEN_KEEPALIVE void nz_web_log_line(int level, char* text) {
+    if (!text) return;
+    engine::log(level >= 3 ? engine::LogLevel::Error : level == 2 ? engine::LogLevel::Warning : engine::LogLevel::Info,
+                "%s", text);
+    std::free(text);
+}
+
+}  // extern "C"

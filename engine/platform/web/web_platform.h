@@ -1,0 +1,106 @@
+// The browser platform: the page's canvas, WebGL, input and lifecycle, and
+// the engine services built on the browser's own facilities.
+//
+// create() makes a WebGL 1 context on the canvas, hooks the page's events
+// (web_platform.js) and installs into the engine: renderer, texture loader,
+// text renderer, platform services and audio (the store is the host's
+// choice: openWebStore). The canvas is kept at its CSS size times the
+// device's pixel ratio, and the view's frame size follows it. Input: pointer
+// events of a finger, the mouse's main button or a pen are the one touch (id
+// 0); further fingers are ignored while one is down. Escape, Backspace and
+// the browser's own back are the Back key. The page hidden (visibilitychange,
+// pagehide) is going to the background, shown again coming back; going to the
+// background cancels the touch in progress.
+// Limitations: one canvas and one platform per page; a page cannot close its
+// tab, so when the game ends itself the host says so to the page
+// (gameEnded), which shows its "play again" picture.
+// Dependencies: emscripten (html5.h, libGL), web_platform.js.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/platform.h"
+#include "engine/platform/web/web_renderer.h"
+
+namespace engine {
+
+struct WebPlatformConfig {
+    std::string canvas = "#canvas";  // CSS selector of the page's canvas
+    // A scripted run: the page's own touches and keys are not the game's,
+    // links never open, and the loop runs many frames an animation frame.
+    bool scripted = false;
+    bool audio = true;
+};
+
+std::unique_ptr<AudioBackend> createWebAudioBackend();
+
+class WebPlatform : public Platform {
+public:
+    // Null, with one log line, when the canvas is missing or has no WebGL.
+    static std::unique_ptr<WebPlatform> create(const WebPlatformConfig& config, Engine& engine);
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    const char* name() const override { return "web"; }
+    Size frameSize() const override;
+    bool pollEvents(Application* app) override;
+    // On the browser's animation frames, returning at once: `frame` runs once
+    // a fixed step (1/60 s) of the clock, at most four times an animation
+    // frame; a scripted run calls it as often as fits in 12 ms of each.
+    void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
+    // Hands the picture to the page (Module.onScreenshot) as a PNG data URL.
+    bool saveScreenshot(const std::string& path) override;
+
+    // The game ended itself (exit button, Back on the menu): the page shows
+    // its "play again" picture, and the browser's back leaves the page again.
+    void gameEnded();
+    bool isInBackground() const { return background_; }
+    WebRenderer* renderer() const;
+
+    // From the page's listeners (web_platform.js); a touch's x and y are 0..1
+    // across and down the canvas.
+    void queueTouch(int phase, float x, float y);
+    void queueKey(int code, bool pressed);
+    void queueLifecycle(bool hidden);
+
+private:
+    WebPlatform(const WebPlatformConfig& config, Engine& engine);
+    bool start();
+    void keepCanvasSize();
+    void frameTick();
+
+    struct PageEvent {
+        enum Kind { Touch, Key, Lifecycle } kind;
+        int phase;  // touch phase, or key pressed, or page hidden
+        float x, y;
+        int code;
+    };
+
+    WebPlatformConfig config_;
+    Engine& engine_;
+    std::shared_ptr<WebGlContext> context_ = std::make_shared<WebGlContext>();
+    Size frame_;
+    std::deque<PageEvent> events_;
+    bool background_ = false;
+    bool touchDown_ = false;
+    std::function<bool()> loopFrame_;
+    std::function<void()> finished_;
+    double nextStep_ = 0;  // when the next fixed step is due, in the page's milliseconds
+    // What this platform put into the engine, to take back only what is
+    // still ours when it goes.
+    Renderer* renderer_ = nullptr;
+    TextRenderer* text_ = nullptr;
+    TextureLoader* loader_ = nullptr;
+    PlatformServices* services_ = nullptr;
+    AudioEngine* audio_ = nullptr;
+};
+
+}  // namespace engine

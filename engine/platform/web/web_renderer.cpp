@@ -1,0 +1,307 @@
+// WebGL 1 renderer of the browser page: one premultiplied-alpha shader, one
+// stream vertex buffer, a batch per picture and blend mode.
+// Limitations and dependencies: web_renderer.h.
+#include "engine/platform/web/web_renderer.h"
+
+#include <GLES2/gl2.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_scale;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_position * u_scale.xy + u_scale.zw, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() { gl_FragColor = texture2D(u_texture, v_uv) * v_color; }
+)";
+
+unsigned compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char text[512] = {};
+        glGetShaderInfoLog(shader, sizeof text - 1, nullptr, text);
+        log(LogLevel::Error, "renderer: shader does not compile (%s)", text);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool makeCurrent(const WebGlContext& context) {
+    return context.alive && emscripten_webgl_make_context_current(context.handle) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+}  // namespace
+
+void premultiplyPixels(uint8_t* rgba, size_t pixelCount) {
+    for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
+        const unsigned a = rgba[3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) rgba[c] = static_cast<uint8_t>((rgba[c] * a + 127) / 255);
+    }
+}
+
+// --- WebTexture -----------------------------------------------------------------
+
+WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, unsigned id, int width, int height)
+    : context_(std::move(context)), id_(id), w_(width), h_(height) {}
+
+WebTexture::~WebTexture() {
+    if (id_ && makeCurrent(*context_)) glDeleteTextures(1, &id_);
+}
+
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
+                               int h, bool nearest) {
+    if (!makeCurrent(*context) || w <= 0 || h <= 0) return {};
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    if (!id) return {};
+    glBindTexture(GL_TEXTURE_2D, id);
+    // WebGL 1 draws pictures of any size only unrepeated and without mipmaps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &id);
+        log(LogLevel::Debug, "texture %dx%d refused by WebGL", w, h);
+        return {};
+    }
+    return RefPtr<Texture>::adopt(new WebTexture(context, id, w, h));
+}
+
+// --- WebRenderer -----------------------------------------------------------------
+
+WebRenderer::WebRenderer(std::shared_ptr<WebGlContext> context) : context_(std::move(context)) {
+    if (!setUp()) log(LogLevel::Error, "renderer: WebGL does not start: the page stays blank");
+}
+
+WebRenderer::~WebRenderer() {
+    if (!makeCurrent(*context_)) return;
+    if (shotFramebuffer_) glDeleteFramebuffers(1, &shotFramebuffer_);
+    if (shotTexture_) glDeleteTextures(1, &shotTexture_);
+    glDeleteTextures(1, &white_);
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteProgram(program_);
+}
+
+bool WebRenderer::setUp() {
+    if (!makeCurrent(*context_)) return false;
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_uv");
+    glBindAttribLocation(program, 2, "a_color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        return false;
+    }
+    program_ = program;
+    glUseProgram(program_);
+    scaleLocation_ = glGetUniformLocation(program_, "u_scale");
+    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(offsetof(GlVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(offsetof(GlVertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlVertex),
+                          reinterpret_cast<void*>(offsetof(GlVertex, r)));
+
+    // Untextured triangles sample one white texel.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    return true;
+}
+
+void WebRenderer::beginFrame(const FrameSetup& frame) {
+    inFrame_ = false;
+    drawCalls_ = batches_ = 0;
+    vertices_.clear();
+    indices_.clear();
+    if (!program_ || !makeCurrent(*context_)) return;
+    if (target_) {
+        targetW_ = kWebScreenshotWidth;
+        targetH_ = kWebScreenshotHeight;
+    } else {
+        emscripten_webgl_get_drawing_buffer_size(context_->handle, &targetW_, &targetH_);
+    }
+    if (targetW_ <= 0 || targetH_ <= 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glViewport(0, 0, targetW_, targetH_);
+    glClearColor(float(frame.clearColor.r) / 255.f, float(frame.clearColor.g) / 255.f,
+                 float(frame.clearColor.b) / 255.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // Design units to clip space: the design area fills the frame.
+    Size design{float(targetW_), float(targetH_)};
+    if (frame.designSize.width > 0 && frame.designSize.height > 0) design = frame.designSize;
+    glUseProgram(program_);
+    glUniform4f(scaleLocation_, 2.f / design.width, 2.f / design.height, -1.f, -1.f);
+    inFrame_ = true;
+}
+
+void WebRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount, BlendMode blend) {
+    if (!inFrame_ || vertexCount <= 0 || indexCount <= 0) return;
+    unsigned id = white_;
+    if (texture) {
+        auto* web = dynamic_cast<WebTexture*>(texture);
+        // A texture with no pixels (an empty label's size holder) draws nothing.
+        if (!web || !(id = web->id())) return;
+    }
+    for (int i = 0; i < indexCount; ++i) {
+        // A bad index would read outside the call's vertices: drop the call.
+        if (indices[i] < 0 || indices[i] >= vertexCount) return;
+    }
+    if (!indices_.empty() && (id != batchTexture_ || blend != batchBlend_ || vertices_.size() + size_t(vertexCount) > 65536))
+        flush();
+    if (size_t(vertexCount) > 65536) return;
+    batchTexture_ = id;
+    batchBlend_ = blend;
+    const size_t base = vertices_.size();
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        vertices_.push_back({v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+    }
+    for (int i = 0; i < indexCount; ++i) indices_.push_back(static_cast<uint16_t>(base + size_t(indices[i])));
+    ++drawCalls_;
+}
+
+void WebRenderer::flush() {
+    if (indices_.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    if (batchBlend_ == BlendMode::Additive)
+        glBlendFunc(GL_ONE, GL_ONE);
+    else
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GlVertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+    ++batches_;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void WebRenderer::endFrame() {
+    if (!inFrame_) return;
+    flush();
+    inFrame_ = false;
+    lastDrawCalls_ = drawCalls_;
+    lastBatches_ = batches_;
+}
+
+void WebRenderer::readPixels(int w, int h, std::vector<uint8_t>* rgba) {
+    rgba->resize(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    // GL's rows start at the bottom.
+    const size_t stride = size_t(w) * 4;
+    std::vector<uint8_t> row(stride);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = rgba->data() + size_t(y) * stride;
+        uint8_t* b = rgba->data() + size_t(h - 1 - y) * stride;
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
+}
+
+bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+    Engine* e = Engine::current();
+    if (!program_ || inFrame_ || !e || &e->renderer() != this || !makeCurrent(*context_)) return false;
+    e->render();
+    if (targetW_ <= 0 || targetH_ <= 0) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    readPixels(targetW_, targetH_, rgba);
+    *width = targetW_;
+    *height = targetH_;
+    return true;
+}
+
+bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba) {
+    Engine* e = Engine::current();
+    if (!program_ || inFrame_ || !e || &e->renderer() != this || !makeCurrent(*context_)) return false;
+    if (!shotFramebuffer_) {
+        glGenTextures(1, &shotTexture_);
+        glBindTexture(GL_TEXTURE_2D, shotTexture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWebScreenshotWidth, kWebScreenshotHeight, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &shotFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shotFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shotTexture_, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            log(LogLevel::Warning, "screenshot: WebGL gives no %dx%d frame", kWebScreenshotWidth, kWebScreenshotHeight);
+            return false;
+        }
+    }
+    target_ = shotFramebuffer_;
+    e->render();
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    readPixels(kWebScreenshotWidth, kWebScreenshotHeight, rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The next frame goes to the canvas again.
+    target_ = 0;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+// Renderer on WebGL 1 (emscripten's GLES2 API): the page's canvas.
+//
+// Every quad the engine draws goes into one vertex buffer with its colour and
+// opacity baked into the vertex colours; a batch is drawn whenever the
+// picture or the blend mode changes. Pictures are premultiplied on upload, so
+// alpha blending is (one, one minus source alpha) and additive particles are
+// (one, one). The design area is stretched onto the whole canvas, each axis
+// on its own, as on the desktop.
+// Limitations: 16-bit indices (a batch is drawn early at 65 536 vertices); no
+// clipping; a lost WebGL context is not restored (the page must be reloaded).
+// Dependencies: emscripten's libGL (WebGL through GLES2) and html5.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/render.h"
+
+namespace engine {
+
+// Screenshots are this size whatever the canvas's.
+constexpr int kWebScreenshotWidth = 1024;
+constexpr int kWebScreenshotHeight = 768;
+
+// The WebGL context every texture was made in. When the platform goes it
+// clears `alive`, so textures still held by nodes do not touch a dead context.
+struct WebGlContext {
+    int handle = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
+    bool alive = false;
+};
+
+class WebTexture : public Texture {
+public:
+    // Takes ownership of the GL texture `id`.
+    WebTexture(std::shared_ptr<WebGlContext> context, unsigned id, int width, int height);
+    ~WebTexture() override;
+    int getPixelsWide() const override { return w_; }
+    int getPixelsHigh() const override { return h_; }
+    unsigned id() const { return context_->alive ? id_ : 0; }
+
+private:
+    std::shared_ptr<WebGlContext> context_;
+    unsigned id_;
+    int w_, h_;
+};
+
+// A texture of `w` x `h` premultiplied R G B A pixels (rows from the top);
+// null when GL refuses it. `nearest`: no smoothing (the placeholder's squares).
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
+                               int h, bool nearest = false);
+// Multiplies each colour by its alpha, in place.
+void premultiplyPixels(uint8_t* rgba, size_t pixelCount);
+
+class WebRenderer : public Renderer {
+public:
+    explicit WebRenderer(std::shared_ptr<WebGlContext> context);
+    ~WebRenderer() override;
+
+    void beginFrame(const FrameSetup& frame) override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                       BlendMode blend) override;
+    void endFrame() override;
+
+    // The canvas's pixels as drawn last, rows from the top; the engine draws
+    // the scene again first (a browser keeps no back buffer after showing it).
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
+    // The scene drawn into a 1024 x 768 picture, rows from the top.
+    bool readScreenshot(std::vector<uint8_t>* rgba);
+    bool isReady() const { return program_ != 0; }
+    // Draw calls the engine made, and batches sent to GL, in the last frame.
+    int lastDrawCalls() const { return lastDrawCalls_; }
+    int lastBatches() const { return lastBatches_; }
+
+private:
+    struct GlVertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    bool setUp();
+    void flush();
+    // Reads the bound framebuffer's w x h pixels, rows from the top.
+    static void readPixels(int w, int h, std::vector<uint8_t>* rgba);
+
+    std::shared_ptr<WebGlContext> context_;
+    unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
+    int scaleLocation_ = -1;
+    std::vector<GlVertex> vertices_;
+    std::vector<uint16_t> indices_;
+    unsigned batchTexture_ = 0;
+    BlendMode batchBlend_ = BlendMode::Alpha;
+    int targetW_ = 0, targetH_ = 0;
+    bool inFrame_ = false;
+    // The frame goes into this framebuffer instead of the canvas (screenshots).
+    unsigned target_ = 0;
+    unsigned shotFramebuffer_ = 0, shotTexture_ = 0;
+    int drawCalls_ = 0, batches_ = 0, lastDrawCalls_ = 0, lastBatches_ = 0;
+};
+
+}  // namespace engine

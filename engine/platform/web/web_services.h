@@ -1,0 +1,27 @@
+// Platform services of the browser page (web_services.cpp says how).
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/platform.h"
+
+namespace engine {
+
+class WebPlatformServices : public PlatformServices {
+public:
+    // `quiet`: a scripted run, which never opens a tab.
+    explicit WebPlatformServices(bool quiet) : quiet_(quiet) {}
+    bool openURL(const std::string& url) override;
+    void messageBox(const std::string& title, const std::string& text) override;
+    ValueMap loadPropertyList(const std::string& path) override;
+
+private:
+    bool quiet_;
+    std::map<std::string, ValueMap> lists_;
+};
+
+// The values of a token stream of web_platform.js; empty when it is not one.
+ValueMap parsePlistTokens(const std::string& tokens);
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+// Pictures of the browser page: stb_image decodes, WebGL keeps them.
+// Limitations and dependencies: web_texture_loader.h.
+#include "engine/platform/web/web_texture_loader.h"
+
+#include <vector>
+
+#include "engine/core/log.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO_WARNINGS
+#include <stb_image.h>
+
+namespace engine {
+
+RefPtr<Texture> WebTextureLoader::load(const std::string& path) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        // The texture cache writes the one warning line for this file.
+        log(LogLevel::Debug, "image %s: %s", path.c_str(), stbi_failure_reason());
+        return {};
+    }
+    premultiplyPixels(pixels, size_t(w) * size_t(h));
+    RefPtr<Texture> texture = makeWebTexture(context_, pixels, w, h);
+    stbi_image_free(pixels);
+    return texture;
+}
+
+RefPtr<Texture> WebTextureLoader::placeholder() {
+    constexpr int kSquare = 8;
+    std::vector<uint8_t> pixels(size_t(kPlaceholderSize) * kPlaceholderSize * 4, 255);
+    for (int y = 0; y < kPlaceholderSize; ++y) {
+        for (int x = 0; x < kPlaceholderSize; ++x) {
+            // Magenta and white squares: impossible to take for a real picture.
+            if ((x / kSquare + y / kSquare) % 2 == 0) pixels[(size_t(y) * kPlaceholderSize + size_t(x)) * 4 + 1] = 0;
+        }
+    }
+    RefPtr<Texture> texture = makeWebTexture(context_, pixels.data(), kPlaceholderSize, kPlaceholderSize, true);
+    // Without WebGL the cache still needs a size to lay out with.
+    if (!texture) texture = RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));
+    return texture;
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+// Playing the real page as a child does: touches and the mouse on the
+// canvas, in the game's design units (1024 x 768, origin at the bottom left).
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { decodePng } from './compare.js';
+import { runNative } from './native.js';
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Design point -> CSS pixel of the page, whose canvas fills the viewport.
+export async function pagePoint(page, x, y) {
+  const { width, height } = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+  return [(x / 1024) * width, ((768 - y) / 768) * height];
+}
+
+export async function tap(page, x, y, { touch = false } = {}) {
+  const [px, py] = await pagePoint(page, x, y);
+  if (touch) await page.touchscreen.tap(px, py);
+  else await page.mouse.click(px, py);
+}
+
+// A finger pressed at one point, moved along the line for `ms`, lifted at
+// the other.
+export async function drag(page, [x1, y1], [x2, y2], ms = 500, { touch = false } = {}) {
+  const [ax, ay] = await pagePoint(page, x1, y1);
+  const [bx, by] = await pagePoint(page, x2, y2);
+  const steps = Math.max(2, Math.round(ms / 16));
+  if (touch) await page.touchscreen.touchStart(ax, ay);
+  else {
+    await page.mouse.move(ax, ay);
+    await page.mouse.down();
+  }
+  for (let i = 1; i <= steps; ++i) {
+    const px = ax + ((bx - ax) * i) / steps;
+    const py = ay + ((by - ay) * i) / steps;
+    if (touch) await page.touchscreen.touchMove(px, py);
+    else await page.mouse.move(px, py);
+    await sleep(ms / steps);
+  }
+  if (touch) await page.touchscreen.touchEnd();
+  else await page.mouse.up();
+}
+
+// The desktop's pictures of each screen, to tell which one the page shows.
+// Taken once, on the first call.
+let references = null;
+export function referenceScreens() {
+  references ??= runNative(
+    'wait 1.5\nscreenshot menu.png\ntap 900 660\nwait 2\nscreenshot learn.png\ntap 70 710\nwait 3\n' +
+      'tap 900 500\nwait 2\nscreenshot match.png\ntap 70 710\nwait 3\ntap 900 340\nwait 2\nscreenshot find.png\n',
+    { seed: 1 },
+  ).screenshots;
+  return references;
+}
+
+// Points of each screen's own controls (design units), where no other
+// screen has the same picture: the menu's learn and exit buttons, Learn
+// Numbers' play and next buttons, Number matching's sound switch under its
+// back button, Find the number's white line.
+const PROBES = {
+  menu: [[900, 660], [60, 585]],
+  learn: [[512, 150], [642, 150]],
+  match: [[70, 600]],
+  find: [[300, 500], [700, 500]],
+};
+
+function patchDifference(a, b, x, y) {
+  let sum = 0;
+  let n = 0;
+  const px = Math.round(x);
+  const py = Math.round(768 - y);
+  for (let dy = -4; dy <= 4; ++dy) {
+    for (let dx = -4; dx <= 4; ++dx) {
+      const i = ((py + dy) * a.width + (px + dx)) * 4;
+      for (let c = 0; c < 3; ++c) sum += Math.abs(a.data[i + c] - b.data[i + c]);
+      n += 3;
+    }
+  }
+  return sum / n;
+}
+
+// The screen the page shows now: the one whose own controls are where the
+// desktop draws them (the page's viewport must be 1024 x 768).
+export async function screenOf(page) {
+  const shot = decodePng(await page.screenshot({ type: 'png' }));
+  let best = null;
+  for (const [name, png] of Object.entries(referenceScreens())) {
+    const screen = name.replace('.png', '');
+    const ref = decodePng(png);
+    const worst = Math.max(...PROBES[screen].map(([x, y]) => patchDifference(ref, shot, x, y)));
+    if (!best || worst < best.worst) best = { name: screen, worst };
+  }
+  return best.worst < 40 ? best.name : 'unknown';
+}
+
+// Waits until the page shows `name` (screens slide in for a while).
+export async function waitForScreen(page, name, timeout = 8000) {
+  referenceScreens();
+  const end = Date.now() + timeout;
+  let seen;
+  while (Date.now() < end) {
+    seen = await screenOf(page);
+    if (seen === name) return;
+    await sleep(250);
+  }
+  const file = path.join(os.tmpdir(), `nz-not-${name}-${Date.now()}.png`);
+  fs.writeFileSync(file, await page.screenshot({ type: 'png' }));
+  throw new Error(`the page shows ${seen}, not ${name} (${file})`);
+}

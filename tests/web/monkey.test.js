@@ -1,0 +1,95 @@
+// A seeded monkey on the real page: thousands of touches, drags, keys,
+// browser backs and hidings, as fast as the page takes them. It must end
+// with no console error, no uncaught exception (a wasm trap is one) and a
+// game that still answers.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { SITE, launchBrowser, openTab, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { nativeIsBuilt } from './lib/native.js';
+import { startServer } from './lib/server.js';
+import { drag, screenOf, sleep, tap, waitForScreen } from './lib/game.js';
+
+const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+const EVENTS = Number(process.env.NZ_MONKEY_EVENTS ?? 2000);
+const SEED = Number(process.env.NZ_MONKEY_SEED ?? 20261224);
+let browser;
+let server;
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// A small generator of our own, so that a seed replays the same run.
+function random(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s / 2 ** 32;
+  };
+}
+
+// Where the controls are (design units), so that the monkey gets
+// everywhere a child gets, not only onto empty sky.
+const CONTROLS = [[900, 660], [900, 500], [900, 340], [70, 710], [960, 710], [70, 600], [60, 585], [512, 150],
+  [382, 150], [642, 150], [150, 600], [512, 400]];
+
+test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answers`, { skip, timeout: 600000 }, async () => {
+  server = await startServer({ root: SITE });
+  browser = await launchBrowser();
+  const tab = await openTab(browser);
+  const { page } = tab;
+  await page.goto(`${server.origin}/`);
+  await waitForGame(page);
+  // The rating star opens the store in tabs of their own: closed as they
+  // come (the machine has no way out anyway), counted.
+  let storeTabs = 0;
+  browser.on('targetcreated', async (target) => {
+    if (target.type() !== 'page' || !target.url().startsWith('https://')) return;
+    ++storeTabs;
+    const p = await target.page().catch(() => null);
+    await p?.close().catch(() => {});
+  });
+  const other = await browser.newPage();
+  await page.bringToFront();
+  const rnd = random(SEED);
+  const point = () => (rnd() < 0.6 ? CONTROLS[Math.floor(rnd() * CONTROLS.length)] : [rnd() * 1024, rnd() * 768]);
+  const counts = {};
+  for (let i = 0; i < EVENTS; ++i) {
+    const r = rnd();
+    const kind = r < 0.6 ? 'tap' : r < 0.75 ? 'drag' : r < 0.85 ? 'wait' : r < 0.93 ? 'key' : r < 0.97 ? 'back' : 'hide';
+    counts[kind] = (counts[kind] ?? 0) + 1;
+    if (await page.evaluate(() => window.numberZoo.ended())) {
+      // The game ended itself (exit, Back on the menu): play again.
+      await page.click('#play-again');
+      continue;
+    }
+    if (kind === 'tap') await tap(page, ...point());
+    else if (kind === 'drag') await drag(page, point(), point(), 50 + rnd() * 300);
+    else if (kind === 'wait') await sleep(rnd() * 400);
+    else if (kind === 'key') await page.keyboard.press(rnd() < 0.7 ? 'Escape' : 'a');
+    else if (kind === 'back') await page.evaluate(() => history.back());
+    else {
+      await other.bringToFront();
+      await sleep(rnd() * 200);
+      await page.bringToFront();
+    }
+  }
+  assert.deepEqual(tab.errors, [], 'no uncaught exception or wasm trap');
+  assert.deepEqual(tab.consoleErrors(), []);
+  assert.deepEqual(tab.requests.filter((u) => new URL(u).origin !== server.origin), [], 'only the page\'s own origin');
+  // Still a game: a child's touches bring it back to the menu (the back
+  // button answers once a screen has settled), and the learn button opens
+  // Learn Numbers.
+  for (let tries = 0; tries < 10; ++tries) {
+    if (await page.evaluate(() => window.numberZoo.ended())) await page.click('#play-again');
+    await sleep(2000);
+    if ((await screenOf(page)) === 'menu') break;
+    await tap(page, 70, 710);
+  }
+  await waitForScreen(page, 'menu', 10000);
+  await sleep(1200);
+  await tap(page, 900, 660);
+  await waitForScreen(page, 'learn');
+  assert.ok(counts.tap > 0 && counts.drag > 0 && counts.key > 0 && counts.hide > 0, JSON.stringify({ ...counts, storeTabs }));
+});

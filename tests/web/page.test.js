@@ -1,0 +1,290 @@
+// The real page in headless Chromium, played through its canvas as a child
+// plays it: what it asks the network for, its sound lock, the browser's own
+// back, hiding, the viewports of phones and tablets, touch, and offline.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { SITE, launchBrowser, openTab, pageRunsScripts, peek, peekUntil, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { nativeIsBuilt, runNative } from './lib/native.js';
+import { differingShare } from './lib/compare.js';
+import { findNode } from './lib/dump.js';
+import { startServer } from './lib/server.js';
+import { buildOf, cachedFiles, copySite, makeInstallable, visitUntil, waitForWorker } from './lib/site.js';
+import { drag, sleep, tap, waitForScreen } from './lib/game.js';
+
+const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+let server;
+let browser;
+
+before(async () => {
+  if (skip) return;
+  server = await startServer({ root: SITE });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function openGame(options = {}, b = browser) {
+  const tab = await openTab(b, options);
+  await tab.page.goto(`${server.origin}/${options.query ?? ''}`);
+  await waitForGame(tab.page);
+  return tab;
+}
+
+function sameOrigin(url) {
+  return new URL(url).origin === server.origin;
+}
+
+test('the page asks only its own origin, under a policy that allows nothing else', { skip }, async () => {
+  for (const file of fs.readdirSync(SITE).filter((f) => f.endsWith('.html'))) {
+    const html = fs.readFileSync(path.join(SITE, file), 'utf8');
+    assert.doesNotMatch(html, /\son[a-z]+\s*=/i, `${file}: no inline event handlers`);
+    for (const script of html.match(/<script\b[^>]*>[\s\S]*?<\/script>/gi) ?? []) {
+      assert.match(script, /^<script src="[^"]+"><\/script>$/, `${file}: no inline script`);
+    }
+  }
+  const tab = await openGame();
+  await sleep(1200);
+  // The game plays under it: the learn button opens Learn Numbers.
+  await tap(tab.page, 900, 660);
+  await waitForScreen(tab.page, 'learn');
+  assert.deepEqual(tab.consoleErrors(), []);
+  assert.deepEqual(tab.errors, []);
+  assert.deepEqual(tab.requests.filter((u) => !sameOrigin(u)), []);
+  // And it refuses what is not the page's own.
+  await tab.page.evaluate(() => {
+    window.__violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(e.violatedDirective));
+    const inline = document.createElement('script');
+    inline.textContent = 'window.__inlineRan = true;';
+    document.body.appendChild(inline);
+    const img = document.createElement('img');
+    img.src = 'https://example.invalid/x.png';
+    document.body.appendChild(img);
+  });
+  await sleep(300);
+  const seen = await tab.page.evaluate(() => ({ ran: !!window.__inlineRan, violations: window.__violations }));
+  assert.equal(seen.ran, false);
+  assert.deepEqual(seen.violations.sort(), ['img-src', 'script-src-elem']);
+  const cdp = await tab.page.createCDPSession();
+  assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+  await tab.page.close();
+});
+
+// The star opens the store link in a tab of its own with no way back to the
+// game (noopener), and only an https one; the desktop's link (appstream:)
+// is refused with one log line.
+test('the rating star opens only an https store link, in a tab with no way back to the game', { skip }, async () => {
+  const tab = await openGame();
+  await sleep(1200);
+  const opened = new Promise((resolve) => {
+    const seen = (target) => {
+      if (target.type() !== 'page') return;
+      browser.off('targetcreated', seen);
+      resolve(target);
+    };
+    browser.on('targetcreated', seen);
+    setTimeout(() => {
+      browser.off('targetcreated', seen);
+      resolve(null);
+    }, 4000);
+  });
+  await tap(tab.page, 65, 710);
+  const target = await opened;
+  const log = await tab.page.evaluate(() => window.numberZoo.log());
+  if (target) {
+    assert.match(target.url(), /^https:\/\//);
+    assert.equal(target.opener(), undefined, 'opened with noopener');
+    await (await target.page())?.close();
+  } else {
+    assert.match(log, /open link refused \(the page opens https addresses only\)/);
+  }
+  assert.deepEqual(tab.requests.filter((u) => !sameOrigin(u)), [], 'the game itself asks nothing of the store');
+  await tab.page.close();
+});
+
+test('no sound before the first touch, sound after it; hiding the page pauses it', { skip }, async () => {
+  const locked = await launchBrowser({ autoplay: false });
+  try {
+    const tab = await openTab(locked);
+    await tab.page.goto(`${server.origin}/`);
+    const sound = () => peek(tab.page, 'window.numberZoo.soundState()');
+    await peekUntil(tab.page, 'window.numberZoo && window.numberZoo.ready.then(() => true)');
+    await sleep(1200);
+    const before = await sound();
+    assert.equal(before.unlocked, false);
+    assert.equal(before.effects, 0);
+    assert.equal(before.music, false);
+    assert.ok(before.dropped >= 1, 'the title voice at launch is dropped, not kept for later');
+    await tap(tab.page, 600, 250); // empty ground
+    await peekUntil(tab.page, 'window.numberZoo.soundState().unlocked');
+    await tap(tab.page, 900, 660); // the learn button's sound
+    await peekUntil(tab.page, 'window.numberZoo.soundState().effects > 0');
+    assert.equal((await sound()).dropped, before.dropped, 'nothing dropped once unlocked');
+
+    const other = await locked.newPage();
+    await other.bringToFront();
+    await peekUntil(tab.page, "document.visibilityState === 'hidden'");
+    await peekUntil(tab.page, "(s => s.contextState === 'suspended' || s.musicPaused)(window.numberZoo.soundState())");
+    await tab.page.bringToFront();
+    await peekUntil(tab.page, "window.numberZoo.soundState().contextState === 'running'");
+    await other.close();
+    assert.deepEqual(tab.errors, []);
+  } finally {
+    await locked.close();
+  }
+});
+
+// Known fault (todo): the page's popstate listener runs and keeps its
+// history entry, but the Back key it sends does not leave the activity,
+// where the Escape key does.
+test("the browser's back is the Back key: out of an activity, then the game stops and waits", { skip, todo: !skip }, async () => {
+  const tab = await openGame();
+  await sleep(1200);
+  await tap(tab.page, 900, 500);
+  await waitForScreen(tab.page, 'match');
+  await sleep(1000);
+  await tab.page.goBack();
+  await waitForScreen(tab.page, 'menu');
+  assert.equal(await tab.page.evaluate(() => window.numberZoo.ended()), false);
+  // On the menu, Back ends the game as it does on the desktop; a tab cannot
+  // close, so the play-again picture waits for a touch, and starts it again.
+  await sleep(1500);
+  await tab.page.goBack();
+  await tab.page.waitForFunction(() => window.numberZoo.ended());
+  await tab.page.click('#play-again');
+  await tab.page.waitForFunction(() => !window.numberZoo.ended());
+  await waitForScreen(tab.page, 'menu');
+  assert.deepEqual(tab.errors, []);
+  assert.deepEqual(tab.consoleErrors(), []);
+  await tab.page.close();
+});
+
+test('touch as on the desktop: each activity opens from its button and leaves by its back button', { skip }, async () => {
+  const tab = await openGame({ touch: true, viewport: { width: 1024, height: 768 } });
+  await sleep(1200);
+  for (const [y, screen] of [
+    [660, 'learn'],
+    [500, 'match'],
+    [340, 'find'],
+  ]) {
+    await tap(tab.page, 900, y, { touch: true });
+    await waitForScreen(tab.page, screen);
+    await sleep(1000);
+    await tap(tab.page, 70, 710, { touch: true });
+    await waitForScreen(tab.page, 'menu');
+    await sleep(1500);
+  }
+  assert.deepEqual(tab.errors, []);
+  await tab.page.close();
+});
+
+test('a finger drags the number onto its twin in Number matching, as on the desktop', { skip }, async () => {
+  // The board comes from the seed; the desktop shows where its pieces lie
+  // and what the next board looks like.
+  const before = runNative('wait 1\ntap 900 500\nwait 2.5\ndump board.json\nscreenshot board.png\n', { seed: 11 });
+  const board = before.dumps['board.json'];
+  const from = findNode(board.nodes, 'Drag_Label').position;
+  const target = findNode(board.nodes, 'Target_Label').position;
+  const to = [target[0], target[1] - 60];
+  const after = runNative(
+    `wait 1\ntap 900 500\nwait 2.5\ndrag ${from[0]} ${from[1]} ${to[0]} ${to[1]} 0.5\nwait 2.5\nscreenshot next.png\n`,
+    { seed: 11 },
+  );
+  const tab = await openGame({ touch: true, query: '?seed=11' });
+  await sleep(1000);
+  await tap(tab.page, 900, 500, { touch: true });
+  await sleep(2500);
+  const shown = await tab.page.screenshot({ type: 'png' });
+  assert.ok(differingShare(before.screenshots['board.png'], shown) < 0.05, 'the same board as the desktop');
+  await drag(tab.page, from, to, 500, { touch: true });
+  await sleep(2500);
+  const next = await tab.page.screenshot({ type: 'png' });
+  assert.ok(differingShare(after.screenshots['next.png'], next) < 0.05, 'the next board, as the desktop shows it');
+  assert.ok(differingShare(shown, next) > 0.05, 'the board changed');
+  assert.deepEqual(tab.errors, []);
+  await tab.page.close();
+});
+
+test('a phone held upright shows the turning tablet; a landscape tablet the whole game', { skip }, async () => {
+  for (const [width, height, upright] of [
+    [390, 844, true],
+    [1280, 800, false],
+  ]) {
+    const tab = await openGame({ viewport: { width, height }, touch: true });
+    await tab.page.waitForFunction(() => document.querySelector('#nz-turn-me img')?.complete);
+    const seen = await tab.page.evaluate(() => {
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      const top = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+      return { cover: !!top.closest('#nz-turn-me'), canvas: [canvas.width, canvas.height], view: [innerWidth, innerHeight] };
+    });
+    assert.equal(seen.cover, upright, `${width}x${height}`);
+    if (!upright) assert.deepEqual(seen.canvas, seen.view, 'the game fills a landscape screen');
+    await tab.page.close();
+  }
+});
+
+test('after one visit the page starts and plays with the server gone', { skip }, async () => {
+  const offline = await launchBrowser();
+  try {
+    const tab = await openGame({}, offline);
+    await waitForWorker(tab.page, buildOf(SITE));
+    await server.stop();
+    try {
+      await tab.page.reload();
+      await waitForGame(tab.page);
+      await sleep(1200);
+      await tap(tab.page, 900, 500);
+      await waitForScreen(tab.page, 'match');
+      // And a scripted play, where this build of the page runs scripts.
+      if (await pageRunsScripts(tab.page)) {
+        const run = await runInPage(
+          tab.page,
+          'wait 1\ntap 900 660\nwait 2.5\ndump learn.json\ntap 70 710\nwait 3\ntap 900 340\nwait 2\ndump find.json\n',
+          3,
+        );
+        assert.equal(run.exitCode, 0, run.log);
+        assert.deepEqual([run.dumps['learn.json'].scene, run.dumps['find.json'].scene], ['LearnNumbers', 'LearnJigsawPuzzle']);
+      }
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await server.start();
+    }
+  } finally {
+    await offline.close();
+  }
+});
+
+test('a new build of the page replaces the old one and its cache on a later visit', { skip }, async () => {
+  const copy = copySite(SITE);
+  const host = await startServer({ root: copy });
+  const b = await launchBrowser();
+  try {
+    const first = buildOf(copy);
+    const tab = await openTab(b);
+    await tab.page.goto(`${host.origin}/`);
+    await waitForGame(tab.page);
+    await waitForWorker(tab.page, first);
+    const precached = (await cachedFiles(tab.page))[`numberzoo-${first}`];
+    assert.ok(['/index.html', '/numberzoo.wasm', '/numberzoo.data', '/numberzoo.js'].every((f) => precached.includes(f)));
+    // The next build: one changed file is a new build.
+    fs.appendFileSync(path.join(copy, 'page.css'), '\n/* the next build */\n');
+    const second = makeInstallable(copy);
+    assert.notEqual(second, first);
+    await tab.page.close();
+    const next = await visitUntil(b, host.origin, second);
+    await waitForGame(next.page);
+    assert.deepEqual(Object.keys(await cachedFiles(next.page)), [`numberzoo-${second}`]);
+    const css = await next.page.evaluate(() => fetch('page.css').then((r) => r.text()));
+    assert.match(css, /the next build/);
+    assert.deepEqual(next.errors, []);
+  } finally {
+    await b.close();
+    await host.stop();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});

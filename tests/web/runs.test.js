@@ -1,0 +1,142 @@
+// Scripted runs in the page against the desktop program: the same script
+// and seed must give the same dumps, pictures, sounds and host calls.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { SITE, launchBrowser, openTab, pageRunsScripts, pngOfDataUrl, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { dumpDifferences, differingShare } from './lib/compare.js';
+import { findNode, at } from './lib/dump.js';
+import { nativeIsBuilt, runNative } from './lib/native.js';
+import { startServer } from './lib/server.js';
+
+const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+let server;
+let browser;
+let tab;
+
+before(async () => {
+  if (skip) return;
+  server = await startServer({ root: SITE });
+  browser = await launchBrowser();
+  tab = await openTab(browser);
+  await tab.page.goto(`${server.origin}/`);
+  await waitForGame(tab.page);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// Checked inside each test: node decides `skip` before `before` has run.
+async function scriptsOrSkip(t) {
+  if (skip) return false;
+  if (!(await pageRunsScripts(tab.page))) {
+    t.skip('this build of the page has no scripted runs');
+    return false;
+  }
+  return true;
+}
+
+const audioLine = (a) => `${a.time} ${a.call} ${a.file ?? ''} ${a.id ?? ''}`;
+
+test('every screen: the same dumps, pictures, sounds and host calls as the desktop', async (t) => {
+  if (!(await scriptsOrSkip(t))) return;
+  const script =
+    'wait 1.5\nscreenshot menu.png\ndump menu.json\ntap 900 660\nwait 2\nscreenshot learn.png\ndump learn.json\n' +
+    'tap 70 710\nwait 3\ntap 900 500\nwait 2\nscreenshot match.png\ndump match.json\ntap 70 710\nwait 3\n' +
+    'tap 900 340\nwait 2\nscreenshot find.png\ndump find.json\ntap 70 710\nwait 0.7\nscreenshot sliding.png\ndump sliding.json\n';
+  const native = runNative(script, { seed: 5 });
+  const web = await runInPage(tab.page, script, 5);
+  assert.equal(native.exitCode, 0, native.stderr);
+  assert.equal(web.exitCode, 0, web.log);
+  const scenes = Object.values(web.dumps).map((d) => d.scene);
+  assert.deepEqual(scenes, ['MainScreen', 'LearnNumbers', 'LearnJigsawNumber', 'LearnJigsawPuzzle', 'MainScreen']);
+  for (const [name, dump] of Object.entries(native.dumps)) {
+    assert.deepEqual(dumpDifferences(dump, web.dumps[name]), [], name);
+  }
+  for (const [name, png] of Object.entries(native.screenshots)) {
+    assert.ok(web.screenshots[name], name);
+    // Text is rasterised by each platform's own font engine, edges sampled
+    // a little differently; a missing or misplaced picture is far more.
+    assert.ok(differingShare(png, pngOfDataUrl(web.screenshots[name]), 48) < 0.02, name);
+  }
+  assert.deepEqual(web.audio.map(audioLine), native.audio.map(audioLine));
+  assert.deepEqual(web.host, native.host);
+});
+
+// The label's box hugs its glyphs in the page too: at home the number to
+// drag stays clear of the row, so a plain tap on it is only a pick-up.
+test('a plain tap on the number to drag plays only the tap, board after board', async (t) => {
+  if (!(await scriptsOrSkip(t))) return;
+  const script = 'wait 1.0\ntap 900 500\nwait 1.4\ntap 512 250\nwait 0.5\n';
+  for (const seed of [1, 2, 4, 5, 6, 7, 8]) {
+    const web = await runInPage(tab.page, script, seed);
+    assert.equal(web.exitCode, 0, web.log);
+    const files = web.audio.filter((a) => a.call === 'playEffect').map((a) => a.file);
+    assert.ok(files.includes('Tap Button.mp3'), `seed ${seed}: ${files}`);
+    assert.deepEqual(files.filter((f) => f.startsWith('Wrong_SFX_')), [], `seed ${seed}`);
+  }
+});
+
+test('a bad script line names itself and runs nothing, as on the desktop', async (t) => {
+  if (!(await scriptsOrSkip(t))) return;
+  const web = await runInPage(tab.page, 'wait 1\njump 3 4\n', 0);
+  const native = runNative('wait 1\njump 3 4\n');
+  assert.equal(web.exitCode, 2);
+  assert.equal(native.exitCode, 2);
+  const reason = native.stderr.trim().split('\n').pop();
+  assert.match(reason, /^script\.txt:2: /);
+  assert.ok(web.log.includes(reason), web.log);
+  assert.deepEqual(web.audio, []);
+});
+
+// The desktop's end-to-end play, in the page: each activity played through,
+// the music switched off and still off on the menu.
+test('a child plays every activity in the page', async (t) => {
+  if (!(await scriptsOrSkip(t))) return;
+  let script = '';
+  const play = async (more) => {
+    script += more;
+    const run = await runInPage(tab.page, script, 11);
+    assert.equal(run.exitCode, 0, run.log);
+    return run;
+  };
+  const heard = (run, file) => run.audio.filter((a) => a.call === 'playEffect' && a.file === file).length;
+
+  let run = await play(
+    'wait 1\ntap 900 660\nwait 2.5\ntap 642 150\nwait 2\ntap 512 150\nwait 4.1\ntap 512 150\nwait 0.5\n' +
+      'dump learn2.json\ntap 960 710\nwait 0.6\ntap 70 710\nwait 1.5\ndump menu1.json\n',
+  );
+  assert.equal(findNode(run.dumps['learn2.json'].nodes, 'Number_Label').text, '5');
+  for (let n = 1; n <= 5; ++n) assert.ok(heard(run, `Number_Vocal_${n}.mp3`) >= 1, `voice ${n}`);
+  assert.equal(run.dumps['menu1.json'].scene, 'MainScreen');
+  assert.equal(run.dumps['menu1.json'].music, 0, "the child's choice holds on the menu");
+
+  run = await play('wait 1\ntap 900 500\nwait 2\ndump match1.json\n');
+  const match1 = run.dumps['match1.json'];
+  assert.equal(match1.scene, 'LearnJigsawNumber');
+  assert.equal(findNode(match1.nodes, 'Sound_Switch').texture, 'Sound-off.png');
+  const dragged = findNode(match1.nodes, 'Drag_Label');
+  const target = findNode(match1.nodes, 'Target_Label');
+  run = await play(
+    `drag ${at(dragged)} ${target.position[0]} ${target.position[1] - 60} 0.5\nwait 1.8\ndump match3.json\n` +
+      'wait 2\nkey back\nwait 1.5\ndump menu2.json\n',
+  );
+  assert.equal(run.dumps['match3.json'].scene, 'LearnJigsawNumber');
+  assert.equal(run.dumps['match3.json'].input_enabled, true, 'the next board unlocks');
+  assert.ok(heard(run, 'MainButtonSound.mp3') >= 3, 'two activity presses and the snap');
+  assert.equal(run.dumps['menu2.json'].scene, 'MainScreen');
+
+  run = await play('wait 1\ntap 900 340\nwait 2\ndump find1.json\n');
+  const find1 = run.dumps['find1.json'];
+  assert.equal(find1.scene, 'LearnJigsawPuzzle');
+  const t1 = findNode(find1.nodes, 'Number_Tile[1]');
+  const t2 = findNode(find1.nodes, 'Number_Tile[2]');
+  assert.equal(t1.text, findNode(find1.nodes, 'Target_Label').text);
+  run = await play(`tap ${at(t1)}\nwait 0.3\ntap ${at(t2)}\nwait 0.2\ndump find2.json\nwait 1.5\ndump find3.json\ntap 70 710\nwait 1.5\ndump menu3.json\n`);
+  assert.equal(run.dumps['find2.json'].input_enabled, false, 'locked once the round is won');
+  assert.equal(run.dumps['find3.json'].input_enabled, true);
+  assert.equal(run.dumps['menu3.json'].scene, 'MainScreen');
+  assert.equal(run.dumps['menu3.json'].music, 0);
+  assert.deepEqual(tab.errors, []);
+});

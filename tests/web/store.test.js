@@ -1,0 +1,92 @@
+// The game's settings in the browser's storage, through reloads: what the
+// game reads at launch decides what it writes (it marks one flag for every
+// numbered entry up to "SpineResetData"), so a value that survived a reload
+// shows in what the next launch writes.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { SITE, launchBrowser, openTab, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { nativeIsBuilt } from './lib/native.js';
+import { startServer } from './lib/server.js';
+import { sleep, tap, waitForScreen } from './lib/game.js';
+
+const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+let server;
+let browser;
+
+before(async () => {
+  if (skip) return;
+  server = await startServer({ root: SITE });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const stored = (page) =>
+  page.evaluate(() => {
+    const out = {};
+    for (let i = 0; i < localStorage.length; ++i) {
+      const k = localStorage.key(i);
+      if (k.startsWith('numberzoo/')) out[k.slice('numberzoo/'.length)] = localStorage.getItem(k);
+    }
+    return out;
+  });
+
+test('what the game keeps survives a reload, and a damaged value reads as missing', async () => {
+  if (skip) return;
+  const tab = await openTab(browser);
+  await tab.page.goto(`${server.origin}/`);
+  await waitForGame(tab.page);
+  const first = await stored(tab.page);
+  assert.equal(first.SpineResetData, 'int:1000');
+  assert.equal(first.SpineIndex, 'int:1');
+
+  // Two more numbered entries, as an older version of the game left them.
+  await tab.page.evaluate(() => {
+    localStorage.setItem('numberzoo/SpineResetData', 'int:1002');
+    localStorage.setItem('numberzoo/1001', 'string:lion');
+    localStorage.setItem('numberzoo/1002', 'string:owl');
+  });
+  await tab.page.reload();
+  await waitForGame(tab.page);
+  const second = await stored(tab.page);
+  assert.equal(second.SpineDataFlag_lion, 'bool:false');
+  assert.equal(second.SpineDataFlag_owl, 'bool:false');
+  assert.equal(second.SpineResetData, 'int:1000');
+
+  // Damaged: not a value of ours. It reads as missing, one log line says
+  // so, and the game starts and writes its own again.
+  await tab.page.evaluate(() => localStorage.setItem('numberzoo/SpineResetData', '\u0000garbage{'));
+  await tab.page.reload();
+  await waitForGame(tab.page);
+  assert.equal((await stored(tab.page)).SpineResetData, 'int:1000');
+  const log = await tab.page.evaluate(() => window.numberZoo.log());
+  assert.equal(log.split('\n').filter((l) => l.includes('"SpineResetData" is not one of ours')).length, 1, log);
+  assert.deepEqual(tab.errors, []);
+  await tab.page.close();
+});
+
+test('with storage refused the game still plays, its settings in memory', async () => {
+  if (skip) return;
+  const tab = await openTab(browser);
+  // What Chromium does when a page may keep no data (site data blocked).
+  await tab.page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'localStorage', {
+      get() {
+        throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+      },
+    });
+  });
+  await tab.page.goto(`${server.origin}/`);
+  await waitForGame(tab.page);
+  await sleep(1200);
+  await tap(tab.page, 900, 660);
+  await waitForScreen(tab.page, 'learn');
+  const log = await tab.page.evaluate(() => window.numberZoo.log());
+  assert.equal(log.split('\n').filter((l) => l.includes('in memory for this run')).length, 1, log);
+  assert.deepEqual(tab.errors, []);
+  assert.deepEqual(tab.consoleErrors(), []);
+  await tab.page.close();
+});
