@@ -166,7 +166,7 @@ bool WebRenderer::setUp() {
     return true;
 }
 
-void WebRenderer::beginFrame() {
+void WebRenderer::beginFrame(const FrameSetup& frame) {
     inFrame_ = false;
     drawCalls_ = batches_ = 0;
     vertices_.clear();
@@ -181,18 +181,13 @@ void WebRenderer::beginFrame() {
     if (targetW_ <= 0 || targetH_ <= 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, targetW_, targetH_);
-    glClearColor(float((kWebBackdropColour >> 16) & 0xFF) / 255.f, float((kWebBackdropColour >> 8) & 0xFF) / 255.f,
-                 float(kWebBackdropColour & 0xFF) / 255.f, 1.f);
+    glClearColor(float(frame.clearColor.r) / 255.f, float(frame.clearColor.g) / 255.f,
+                 float(frame.clearColor.b) / 255.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
 
     // Design units to clip space: the design area fills the frame.
-    Size design{float(targetW_), float(targetH_)};
-    if (Engine* e = Engine::current()) {
-        if (View* view = e->sceneManager().getView()) {
-            const Size d = view->getDesignResolutionSize();
-            if (d.width > 0 && d.height > 0) design = d;
-        }
-    }
+    Size design = frame.designSize;
+    if (design.width <= 0 || design.height <= 0) design = Size{float(targetW_), float(targetH_)};
     glUseProgram(program_);
     glUniform4f(scaleLocation_, 2.f / design.width, 2.f / design.height, -1.f, -1.f);
     inFrame_ = true;

@@ -20,8 +20,6 @@
 
 namespace engine {
 
-// Sky blue behind every scene, as on the desktop.
-constexpr uint32_t kWebBackdropColour = 0x84CCF0;
 // Screenshots are this size whatever the canvas's.
 constexpr int kWebScreenshotWidth = 1024;
 constexpr int kWebScreenshotHeight = 768;
@@ -60,7 +58,7 @@ public:
     explicit WebRenderer(std::shared_ptr<WebGlContext> context);
     ~WebRenderer() override;
 
-    void beginFrame() override;
+    void beginFrame(const FrameSetup& frame) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                        BlendMode blend) override;
     void endFrame() override;
