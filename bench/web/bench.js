@@ -51,7 +51,17 @@ function transferSizes() {
 function instrument() {
   const frames = [];
   let draws = 0;
-  window.__nzBench = { frames };
+  window.__nzBench = { frames, started: NaN };
+  // When the game has started (page.js's numberZoo.ready).
+  let api;
+  Object.defineProperty(window, 'numberZoo', {
+    configurable: true,
+    get: () => api,
+    set: (v) => {
+      api = v;
+      if (v && v.ready) v.ready.then(() => (window.__nzBench.started = performance.now()));
+    },
+  });
   for (const Ctx of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
     if (!Ctx) continue;
     for (const name of ['drawElements', 'drawArrays']) {
@@ -78,6 +88,23 @@ function instrument() {
 
 async function frames(page) {
   return page.evaluate(() => window.__nzBench.frames.slice());
+}
+
+// Milestones of a start, in ms after navigation.
+async function milestones(page) {
+  return page.evaluate(() => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    const end = (name) => {
+      const r = performance.getEntriesByType('resource').find((e) => e.name.endsWith(name));
+      return r ? r.responseEnd : NaN;
+    };
+    return {
+      html: nav.responseEnd,
+      wasm: end('numberzoo.wasm'),
+      data: end('numberzoo.data'),
+      started: window.__nzBench.started,
+    };
+  });
 }
 
 function firstFullFrame(list) {
@@ -139,6 +166,8 @@ async function main() {
   const cold = [];
   const warm = [];
   const secondVisitBytes = [];
+  const coldSteps = [];
+  const warmSteps = [];
   let costs = [];
   let cpu = NaN;
   for (let i = 0; i < runs; ++i) {
@@ -147,6 +176,7 @@ async function main() {
       const first = await visit(browser, `${server.origin}/`);
       await new Promise((r) => setTimeout(r, 4000));
       cold.push(firstFullFrame(await frames(first.page)));
+      coldSteps.push(await milestones(first.page));
       if (i === 0) {
         // Seconds 4 to 9 of the menu: frame costs and the browser's CPU.
         const before = await frames(first.page);
@@ -164,6 +194,7 @@ async function main() {
       const second = await visit(browser, `${server.origin}/`);
       await new Promise((r) => setTimeout(r, 3000));
       warm.push(firstFullFrame(await frames(second.page)));
+      warmSteps.push(await milestones(second.page));
       secondVisitBytes.push(server.log.slice(mark).map((e) => `${e.path} ${e.bytes}`));
       await second.page.close();
     } finally {
@@ -180,6 +211,9 @@ async function main() {
   console.log(`| menu frame, update+draw, median | ≤ 2 ms | ${median(costs).toFixed(2)} ms |`);
   console.log(`| menu frame, p99 | | ${quantile(costs, 0.99).toFixed(2)} ms (${costs.length} frames) |`);
   console.log(`| browser CPU on the animating menu, all processes | | ${cpu.toFixed(0)} % of a core |`);
+  const steps = (list) =>
+    ['html', 'wasm', 'data', 'started'].map((k) => `${k} ${median(list.map((m) => m[k])).toFixed(0)} ms`).join(', ');
+  console.log(`\nOn the way, cold: ${steps(coldSteps)}; warm: ${steps(warmSteps)}`);
   console.log(`\nA second visit fetched: ${JSON.stringify(secondVisitBytes[0])}`);
   if (desktop) console.log(`\nDesktop, same run (scene_bench MainScreen, OpenGL headless): ${desktop}`);
 }

@@ -16,7 +16,15 @@
     state.serviceWorker = 'registering';
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('sw.js').then(
-        () => { state.serviceWorker = 'registered'; },
+        (registration) => {
+          state.serviceWorker = 'registered';
+          // An installed game may stay open for days: each time it comes
+          // back to the screen it looks for a new build, which then waits
+          // until the game is next started. Offline, there is none to find.
+          document.addEventListener('visibilitychange', () => {
+            if (document.visibilityState === 'visible') registration.update().catch(() => {});
+          });
+        },
         (err) => {
           state.serviceWorker = 'failed';
           console.warn(`service worker: ${err.message}`);

@@ -41,6 +41,15 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
   const { page } = tab;
   await page.goto(`${server.origin}/`);
   await waitForGame(page);
+  // The rating star opens the store in tabs of their own: closed as they
+  // come (the machine has no way out anyway), counted.
+  let storeTabs = 0;
+  browser.on('targetcreated', async (target) => {
+    if (target.type() !== 'page' || !target.url().startsWith('https://')) return;
+    ++storeTabs;
+    const p = await target.page().catch(() => null);
+    await p?.close().catch(() => {});
+  });
   const other = await browser.newPage();
   await page.bringToFront();
   const rnd = random(SEED);
@@ -68,6 +77,7 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
   }
   assert.deepEqual(tab.errors, [], 'no uncaught exception or wasm trap');
   assert.deepEqual(tab.consoleErrors(), []);
+  assert.deepEqual(tab.requests.filter((u) => new URL(u).origin !== server.origin), [], 'only the page\'s own origin');
   // Still a game: a child's touches bring it back to the menu (the back
   // button answers once a screen has settled), and the learn button opens
   // Learn Numbers.
@@ -81,5 +91,5 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
   await sleep(1200);
   await tap(page, 900, 660);
   await waitForScreen(page, 'learn');
-  assert.ok(counts.tap > 0 && counts.drag > 0 && counts.key > 0 && counts.hide > 0, JSON.stringify(counts));
+  assert.ok(counts.tap > 0 && counts.drag > 0 && counts.key > 0 && counts.hide > 0, JSON.stringify({ ...counts, storeTabs }));
 });

@@ -5,11 +5,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { SITE, launchBrowser, openTab, peek, peekUntil, siteIsBuilt, waitForGame } from './lib/browser.js';
-import { nativeIsBuilt } from './lib/native.js';
+import { SITE, launchBrowser, openTab, pageRunsScripts, peek, peekUntil, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { nativeIsBuilt, runNative } from './lib/native.js';
+import { differingShare } from './lib/compare.js';
+import { findNode } from './lib/dump.js';
 import { startServer } from './lib/server.js';
-import { buildOf, waitForWorker } from './lib/site.js';
-import { sleep, soundState, tap, waitForScreen } from './lib/game.js';
+import { buildOf, cachedFiles, copySite, makeInstallable, visitUntil, waitForWorker } from './lib/site.js';
+import { drag, sleep, tap, waitForScreen } from './lib/game.js';
 
 const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
 let server;
@@ -73,10 +75,39 @@ test('the page asks only its own origin, under a policy that allows nothing else
   await tab.page.close();
 });
 
-// Known fault (todo): the page hears that it is hidden, but the game is told
-// only in its next frame, and a hidden page gets no frames, so the sound
-// plays on until the page is shown again.
-test('no sound before the first touch, sound after it; hiding the page pauses it', { skip, todo: !skip }, async () => {
+// The star opens the store link in a tab of its own with no way back to the
+// game (noopener), and only an https one; the desktop's link (appstream:)
+// is refused with one log line.
+test('the rating star opens only an https store link, in a tab with no way back to the game', { skip }, async () => {
+  const tab = await openGame();
+  await sleep(1200);
+  const opened = new Promise((resolve) => {
+    const seen = (target) => {
+      if (target.type() !== 'page') return;
+      browser.off('targetcreated', seen);
+      resolve(target);
+    };
+    browser.on('targetcreated', seen);
+    setTimeout(() => {
+      browser.off('targetcreated', seen);
+      resolve(null);
+    }, 4000);
+  });
+  await tap(tab.page, 65, 710);
+  const target = await opened;
+  const log = await tab.page.evaluate(() => window.numberZoo.log());
+  if (target) {
+    assert.match(target.url(), /^https:\/\//);
+    assert.equal(target.opener(), undefined, 'opened with noopener');
+    await (await target.page())?.close();
+  } else {
+    assert.match(log, /open link refused \(the page opens https addresses only\)/);
+  }
+  assert.deepEqual(tab.requests.filter((u) => !sameOrigin(u)), [], 'the game itself asks nothing of the store');
+  await tab.page.close();
+});
+
+test('no sound before the first touch, sound after it; hiding the page pauses it', { skip }, async () => {
   const locked = await launchBrowser({ autoplay: false });
   try {
     const tab = await openTab(locked);
@@ -152,6 +183,33 @@ test('touch as on the desktop: each activity opens from its button and leaves by
   await tab.page.close();
 });
 
+test('a finger drags the number onto its twin in Number matching, as on the desktop', { skip }, async () => {
+  // The board comes from the seed; the desktop shows where its pieces lie
+  // and what the next board looks like.
+  const before = runNative('wait 1\ntap 900 500\nwait 2.5\ndump board.json\nscreenshot board.png\n', { seed: 11 });
+  const board = before.dumps['board.json'];
+  const from = findNode(board.nodes, 'Drag_Label').position;
+  const target = findNode(board.nodes, 'Target_Label').position;
+  const to = [target[0], target[1] - 60];
+  const after = runNative(
+    `wait 1\ntap 900 500\nwait 2.5\ndrag ${from[0]} ${from[1]} ${to[0]} ${to[1]} 0.5\nwait 2.5\nscreenshot next.png\n`,
+    { seed: 11 },
+  );
+  const tab = await openGame({ touch: true, query: '?seed=11' });
+  await sleep(1000);
+  await tap(tab.page, 900, 500, { touch: true });
+  await sleep(2500);
+  const shown = await tab.page.screenshot({ type: 'png' });
+  assert.ok(differingShare(before.screenshots['board.png'], shown) < 0.05, 'the same board as the desktop');
+  await drag(tab.page, from, to, 500, { touch: true });
+  await sleep(2500);
+  const next = await tab.page.screenshot({ type: 'png' });
+  assert.ok(differingShare(after.screenshots['next.png'], next) < 0.05, 'the next board, as the desktop shows it');
+  assert.ok(differingShare(shown, next) > 0.05, 'the board changed');
+  assert.deepEqual(tab.errors, []);
+  await tab.page.close();
+});
+
 test('a phone held upright shows the turning tablet; a landscape tablet the whole game', { skip }, async () => {
   for (const [width, height, upright] of [
     [390, 844, true],
@@ -182,11 +240,51 @@ test('after one visit the page starts and plays with the server gone', { skip },
       await sleep(1200);
       await tap(tab.page, 900, 500);
       await waitForScreen(tab.page, 'match');
+      // And a scripted play, where this build of the page runs scripts.
+      if (await pageRunsScripts(tab.page)) {
+        const run = await runInPage(
+          tab.page,
+          'wait 1\ntap 900 660\nwait 2.5\ndump learn.json\ntap 70 710\nwait 3\ntap 900 340\nwait 2\ndump find.json\n',
+          3,
+        );
+        assert.equal(run.exitCode, 0, run.log);
+        assert.deepEqual([run.dumps['learn.json'].scene, run.dumps['find.json'].scene], ['LearnNumbers', 'LearnJigsawPuzzle']);
+      }
       assert.deepEqual(tab.errors, []);
     } finally {
       await server.start();
     }
   } finally {
     await offline.close();
+  }
+});
+
+test('a new build of the page replaces the old one and its cache on a later visit', { skip }, async () => {
+  const copy = copySite(SITE);
+  const host = await startServer({ root: copy });
+  const b = await launchBrowser();
+  try {
+    const first = buildOf(copy);
+    const tab = await openTab(b);
+    await tab.page.goto(`${host.origin}/`);
+    await waitForGame(tab.page);
+    await waitForWorker(tab.page, first);
+    const precached = (await cachedFiles(tab.page))[`numberzoo-${first}`];
+    assert.ok(['/index.html', '/numberzoo.wasm', '/numberzoo.data', '/numberzoo.js'].every((f) => precached.includes(f)));
+    // The next build: one changed file is a new build.
+    fs.appendFileSync(path.join(copy, 'page.css'), '\n/* the next build */\n');
+    const second = makeInstallable(copy);
+    assert.notEqual(second, first);
+    await tab.page.close();
+    const next = await visitUntil(b, host.origin, second);
+    await waitForGame(next.page);
+    assert.deepEqual(Object.keys(await cachedFiles(next.page)), [`numberzoo-${second}`]);
+    const css = await next.page.evaluate(() => fetch('page.css').then((r) => r.text()));
+    assert.match(css, /the next build/);
+    assert.deepEqual(next.errors, []);
+  } finally {
+    await b.close();
+    await host.stop();
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 });

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { launchBrowser, openTab } from './lib/browser.js';
 import { startServer } from './lib/server.js';
-import { makeInstallable, filesOf, smallSite, waitForWorker } from './lib/site.js';
+import { cachedFiles as cached, makeInstallable, filesOf, smallSite, visitUntil, waitForWorker } from './lib/site.js';
 
 let site;
 let server;
@@ -41,38 +41,6 @@ async function text(page, rel) {
   }, rel);
 }
 
-// Opens the site in new tabs until the worker of `build` serves one: the
-// new worker takes over once the last tab of the old one has gone, and a
-// visit that comes before that is still the old build's, as a player's is.
-async function visitUntil(build) {
-  for (let visit = 0; visit < 50; ++visit) {
-    const tab = await openTab(browser);
-    await tab.page.goto(`${server.origin}/`);
-    const got = await tab.page.evaluate(
-      () =>
-        new Promise((resolve) => {
-          const c = navigator.serviceWorker.controller;
-          if (!c) return resolve(null);
-          navigator.serviceWorker.addEventListener('message', (e) => resolve(e.data.build));
-          c.postMessage('build');
-        }),
-    );
-    if (got === build) return tab;
-    await tab.page.close();
-  }
-  throw new Error(`build ${build} never took over`);
-}
-
-async function cached(page) {
-  return page.evaluate(async () => {
-    const out = {};
-    for (const name of await caches.keys()) {
-      const cache = await caches.open(name);
-      out[name] = (await cache.keys()).map((r) => decodeURIComponent(new URL(r.url).pathname)).sort();
-    }
-    return out;
-  });
-}
 
 test('the worker keeps one build: precached, offline, foreign files refused, replaced by the next', async () => {
   const first = makeInstallable(site);
@@ -118,7 +86,7 @@ test('the worker keeps one build: precached, offline, foreign files refused, rep
   // and only its cache is left.
   await tab.page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
   await tab.page.close();
-  const next = await visitUntil(second);
+  const next = await visitUntil(browser, server.origin, second);
   assert.equal(await text(next.page, 'numberzoo.js'), '200 // build two\n');
   assert.deepEqual(Object.keys(await cached(next.page)), [`numberzoo-${second}`]);
   assert.equal(await text(next.page, 'assets/lang/de/Number_Vocal_1.mp3'), '200 zwei');

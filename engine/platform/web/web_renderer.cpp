@@ -186,8 +186,8 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
     glClear(GL_COLOR_BUFFER_BIT);
 
     // Design units to clip space: the design area fills the frame.
-    Size design = frame.designSize;
-    if (design.width <= 0 || design.height <= 0) design = Size{float(targetW_), float(targetH_)};
+    Size design{float(targetW_), float(targetH_)};
+    if (frame.designSize.width > 0 && frame.designSize.height > 0) design = frame.designSize;
     glUseProgram(program_);
     glUniform4f(scaleLocation_, 2.f / design.width, 2.f / design.height, -1.f, -1.f);
     inFrame_ = true;

@@ -108,7 +108,3 @@ export async function waitForScreen(page, name, timeout = 8000) {
   fs.writeFileSync(file, await page.screenshot({ type: 'png' }));
   throw new Error(`the page shows ${seen}, not ${name} (${file})`);
 }
-
-export function soundState(page) {
-  return page.evaluate(() => window.numberZoo.soundState());
-}

@@ -4,7 +4,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { REPO } from './browser.js';
+import { REPO, openTab } from './browser.js';
 
 export function copySite(from) {
   const to = fs.mkdtempSync(path.join(os.tmpdir(), 'nz-site-'));
@@ -65,4 +65,43 @@ export function smallSite(files = {}) {
     fs.writeFileSync(path.join(site, rel), body);
   }
   return site;
+}
+
+// Opens the site in new tabs until the worker of `build` serves one: the
+// new worker takes over once the last tab of the old one has gone, and a
+// visit that comes before that is still the old build's, as a player's is.
+export async function visitUntil(browser, origin, build) {
+  for (let visit = 0; visit < 50; ++visit) {
+    const tab = await openTab(browser);
+    await tab.page.goto(`${origin}/`);
+    const got = await tab.page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const c = navigator.serviceWorker.controller;
+          if (!c) return resolve(null);
+          navigator.serviceWorker.addEventListener('message', (e) => resolve(e.data.build));
+          c.postMessage('build');
+        }),
+    );
+    if (got === build) return tab;
+    // Stay until the browser's own check on navigation has found the new
+    // build and installed it beside the old one, as a player stays to play.
+    await tab.page
+      .waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, { timeout: 15000, polling: 200 })
+      .catch(() => {});
+    await tab.page.close();
+  }
+  throw new Error(`build ${build} never took over`);
+}
+
+// Every cache of the origin and the site paths it holds.
+export async function cachedFiles(page) {
+  return page.evaluate(async () => {
+    const out = {};
+    for (const name of await caches.keys()) {
+      const cache = await caches.open(name);
+      out[name] = (await cache.keys()).map((r) => decodeURIComponent(new URL(r.url).pathname)).sort();
+    }
+    return out;
+  });
 }
