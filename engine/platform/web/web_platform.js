@@ -60,6 +60,11 @@ mergeInto(LibraryManager.library, {
       };
       for (var type in phases) canvas.addEventListener(type, onPointer);
       canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      // A tablet may take the graphics away from a page left in the
+      // background; every picture goes with them. The page starts afresh
+      // once they are back rather than show a frozen game.
+      canvas.addEventListener('webglcontextlost', function(e) { e.preventDefault(); });
+      canvas.addEventListener('webglcontextrestored', function() { location.reload(); });
       var onKey = function(e) {
         if (e.repeat) return;
         var code = 0;

@@ -7,7 +7,8 @@
 // (one, one). The design area is stretched onto the whole canvas, each axis
 // on its own, as on the desktop.
 // Limitations: 16-bit indices (a batch is drawn early at 65 536 vertices); no
-// clipping; a lost WebGL context is not restored (the page must be reloaded).
+// clipping; a lost WebGL context is not rebuilt: the page reloads once the
+// browser gives it back (web_platform.js).
 // Dependencies: emscripten's libGL (WebGL through GLES2) and html5.h.
 #pragma once
 

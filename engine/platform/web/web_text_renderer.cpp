@@ -4,7 +4,9 @@
 // for, "BRLNSDB.ttf" among them) before the game starts; the text is drawn
 // white so that the node's colour tints it, the outline behind it in its own
 // colour, and the picture is 2 x outline larger than the fill, as on the
-// desktop; a one-line label's empty rows are cut as the desktop cuts them. A name the page did not load is drawn in the browser's bold
+// desktop; a one-line label's empty rows are cut as the desktop cuts them.
+// An outline in a colour other than black is baked into the one picture, so
+// the node's colour tints it too (the game outlines in black only). A name the page did not load is drawn in the browser's bold
 // sans-serif, with one log line.
 // Limitations: the browser's text shaping and hinting, so a label's size may
 // differ from the desktop's by a pixel or two.
@@ -13,36 +15,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/platform/web/web_glue.h"
 
 namespace engine {
-
-namespace {
-
-bool rowIsEmpty(const uint8_t* rgba, int w, int y) {
-    const uint8_t* row = rgba + size_t(y) * size_t(w) * 4;
-    for (int x = 0; x < w; ++x)
-        if (row[size_t(x) * 4 + 3]) return false;
-    return true;
-}
-
-// The desktop's rule for a label's box: the rows the glyphs leave empty above
-// and below (room for accents and the line gap) are cut, as many from each
-// side, so that the text stays centred where it was. Returns the new height.
-int trimEmptyRows(uint8_t* rgba, int w, int h) {
-    int top = 0;
-    while (top < h && rowIsEmpty(rgba, w, top)) ++top;
-    if (top == h) return h;  // only spaces: the line keeps its height
-    int bottom = 0;
-    while (rowIsEmpty(rgba, w, h - 1 - bottom)) ++bottom;
-    const int cut = std::min(top, bottom);
-    if (cut > 0) std::memmove(rgba, rgba + size_t(cut) * size_t(w) * 4, size_t(h - 2 * cut) * size_t(w) * 4);
-    return h - 2 * cut;
-}
-
-}  // namespace
 
 RefPtr<Texture> WebTextRenderer::render(const std::string& text, const TextStyle& style) {
     const int size = std::max(1, static_cast<int>(std::lround(style.fontSize)));
@@ -51,7 +27,6 @@ RefPtr<Texture> WebTextRenderer::render(const std::string& text, const TextStyle
     uint8_t* pixels = nz_web_text_render(text.c_str(), style.fontFile.c_str(), size, outline, style.outlineColor.r,
                                          style.outlineColor.g, style.outlineColor.b, &w, &h);
     if (!pixels) return RefPtr<Texture>::adopt(new SizedTexture(std::max(0, w), std::max(0, h)));
-    if (text.find('\n') == std::string::npos) h = trimEmptyRows(pixels, w, h);
     premultiplyPixels(pixels, size_t(w) * size_t(h));
     // The box hugs the glyphs, as on the desktop (emptyRowsAroundText).
     const int cut = text.find('\n') == std::string::npos ? emptyRowsAroundText(pixels, w, h, size_t(w) * 4) : 0;
