@@ -1,11 +1,11 @@
 #include "app/game_application.h"
 
 #include <climits>
-#include <cstdio>
+#include <map>
 #include <string>
 
 #include "app/globals.h"
-#include "bridge/demo_class.h"
+#include "app/host_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "scenes/main_menu/main_screen.h"
@@ -24,18 +24,57 @@ constexpr float kActivityMusicVolume = 0.2f;
 
 GameApplication::~GameApplication() = default;
 
+namespace {
+
+// The number a key names when it is written as "%d" writes a number of at
+// least 1000 (digits only, no sign, no leading zero), else -1.
+long long seedIndexOf(const std::string& key) {
+    if (key.empty() || key.size() > 10 || key[0] < '1' || key[0] > '9') return -1;
+    for (char c : key) {
+        if (c < '0' || c > '9') return -1;
+    }
+    const long long n = std::stoll(key);
+    return n >= 1000 && n <= INT_MAX ? n : -1;
+}
+
+}  // namespace
+
+// The flags of one run are those the loop "for each i from 1000 to the
+// stored SpineResetData, flag the string stored under the key %d of i" would
+// write, but found from the keys the store holds: every i without a key
+// gives the same flag, "SpineDataFlag_", so a number written by another
+// party (2147483647 from a damaged file) costs no more than the keys that
+// exist. The flags go in one transaction. The limit is read again after each
+// round, as the loop read it before every pass.
 void seedSettings() {
     engine::KeyValueStore& store = engine::Engine::get().store();
-    // Another user of the store may change "SpineResetData" between passes,
-    // so it is read again before each one.
-    for (int i = 1000; i <= store.getInteger("SpineResetData"); ++i) {
-        char key[16];
-        std::snprintf(key, sizeof key, "%d", i);
-        // The stored text is data: appended, never used as a format.
-        store.setBool("SpineDataFlag_" + store.getString(key), false);
-        store.flush();
-        if (i == INT_MAX) break;
+    long long next = 1000;
+    bool wrote = false;
+    bool emptyFlagWritten = false;
+    auto flagEmpty = [&] {
+        if (emptyFlagWritten) return;
+        emptyFlagWritten = true;
+        store.setBool("SpineDataFlag_", false);
+    };
+    for (long long limit = store.getInteger("SpineResetData"); next <= limit;
+         limit = store.getInteger("SpineResetData")) {
+        std::map<long long, std::string> keys;
+        for (const engine::StoreEntry& e : store.entries()) {
+            const long long n = seedIndexOf(e.key);
+            if (n >= next && n <= limit) keys.emplace(n, e.key);
+        }
+        // In the loop's order: a gap before a key is an i without a key.
+        for (const auto& [n, key] : keys) {
+            if (n > next) flagEmpty();
+            // The stored text is data: appended, never used as a format.
+            store.setBool("SpineDataFlag_" + store.getString(key), false);
+            next = n + 1;
+        }
+        if (next <= limit) flagEmpty();
+        next = limit + 1;
+        wrote = true;
     }
+    if (wrote) store.flush();
     store.setInteger("SpineIndex", 1);
     store.flush();
     store.setBool("IsAppOpenFirsTime_Spine", false);
@@ -96,6 +135,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng.audio().playBackgroundMusic("Background_Music.mp3", true);
     eng.audio().setBackgroundMusicVolume(kMenuMusicVolume);
 
+    // Sky blue behind every scene: what a child sees where no picture is.
+    scenes.setClearColor(engine::Color3B(0x84, 0xCC, 0xF0));
     scenes.setDisplayStats(false);
     scenes.setAnimationInterval(1.0f / 60.0f);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
@@ -117,7 +158,7 @@ void GameApplication::applicationWillEnterForeground() {
     audio.resumeAllEffects();
     if (music == 1) audio.setBackgroundMusicVolume(Which_Type_Game == 0 ? kMenuMusicVolume : kActivityMusicVolume);
     if (effects == 1) audio.setEffectsVolume(1.0f);
-    demoClass::ShowFullScreenAd();
+    requestFullScreenAd();
 }
 
 void GameApplication::initGLContextAttrs() {
@@ -129,6 +170,13 @@ void GameApplication::initGLContextAttrs() {
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
     engine::Application::setGLContextAttrs(attrs);
+}
+
+// The host alone decides whether and when an advertisement shows.
+void GameApplication::ShowFullScreenAd() { hostServices().showFullScreenAd(); }
+
+void requestFullScreenAd() {
+    if (auto* app = dynamic_cast<GameApplication*>(engine::Application::getInstance())) app->ShowFullScreenAd();
 }
 
 void numberzooStartHook() {

@@ -18,13 +18,17 @@ public:
     void applicationWillEnterForeground() override;
     void initGLContextAttrs() override;
 
-    // Asks the Java host for a full-screen advertisement (bridge/).
+    // Asks the host for a full-screen advertisement (app/host_services.h).
     virtual void ShowFullScreenAd();
 };
 
 // Creates the one application object (once; later calls do nothing). The
 // shared library's load hook and the desktop runner both call it.
 void numberzooStartHook();
+
+// Asks the application object, whichever it is, for its full-screen
+// advertisement: demoClass::ShowFullScreenAd and the foreground handler.
+void requestFullScreenAd();
 
 // One run of the settings seeding on the engine's store.
 void seedSettings();

@@ -12,4 +12,15 @@ engine::Dictionary* towerPositions = nullptr;
 float ScalePixels = 100.0f;
 bool IsScaleWithAnimation = false;
 
+void resetGlobals() {
+    music = 1;
+    effects = 1;
+    Which_Type_Game = 0;
+    My_ScreenSize = engine::Size(0.0f, 0.0f);
+    GlobalSizeX = 0.0f;
+    GlobalSizeY = 0.0f;
+    ScalePixels = 100.0f;
+    IsScaleWithAnimation = false;
+}
+
 }  // namespace numberzoo

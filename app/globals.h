@@ -17,4 +17,8 @@ extern engine::Dictionary* towerPositions;
 extern float ScalePixels;
 extern bool IsScaleWithAnimation;
 
+// Back to the values at load, so that a second launch in one process (the
+// monkey, a page that plays several scripts) starts as a new process would.
+void resetGlobals();
+
 }  // namespace numberzoo

@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "app/game_application.h"
-#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/sdl/sdl_platform.h"
+#include "host/desktop/desktop_host.h"
+#include "host/runner/game_start.h"
 
 namespace {
 
@@ -76,34 +76,26 @@ double heapInUseMiB() {
     return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
-// The game as the desktop program starts it, headless.
+// The game as the desktop program starts it, headless, on a store in memory.
 class Game {
 public:
-    Game() {
+    Game() : host_("", platformConfig()) {
         // One rasteriser thread unless told otherwise: with one per core the
         // driver's threads fight the frame loop for the CPU and the tail grows.
         setenv("LP_NUM_THREADS", "1", 0);
         engine::setLogLevel(engine::LogLevel::Warning);
-        eng_.files().setSearchPaths({NZ_ASSET_DIR});
-        numberzoo::numberzooStartHook();
-        engine::Application* app = engine::Application::getInstance();
-        app->initGLContextAttrs();
-        engine::SdlPlatformConfig config;
-        config.headless = true;
-        config.renderer = benchRenderer();
-        platform_ = engine::SdlPlatform::create(config, eng_);
+        numberzoo::GameStartConfig start;
+        start.assets = NZ_ASSET_DIR;
+        platform_ = numberzoo::startGame(eng_, start, host_);
         if (!platform_) return;
-        eng_.sceneManager().setView(engine::View::create("Number Zoo", platform_->frameSize()));
-        app->applicationDidFinishLaunching();
         frames(60);
     }
     ~Game() {
-        eng_.sceneManager().purge();
-        platform_.reset();
+        if (platform_) numberzoo::stopGame(eng_, std::move(platform_));
     }
     bool ok() const { return platform_ != nullptr; }
-    const std::string& rendererName() const { return platform_->rendererName(); }
-    double driverWait() const { return platform_->renderer() ? platform_->renderer()->driverWait() : 0.0; }
+    const std::string& rendererName() const { return sdl().rendererName(); }
+    double driverWait() const { return sdl().renderer() ? sdl().renderer()->driverWait() : 0.0; }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) eng_.tick();
@@ -170,8 +162,17 @@ public:
     }
 
 private:
+    static engine::SdlPlatformConfig platformConfig() {
+        engine::SdlPlatformConfig config;
+        config.headless = true;
+        config.renderer = benchRenderer();
+        return config;
+    }
+    engine::SdlPlatform& sdl() const { return *host_.platform(); }
+
+    numberzoo::DesktopHost host_;
     engine::Engine eng_;
-    std::unique_ptr<engine::SdlPlatform> platform_;
+    std::unique_ptr<engine::Platform> platform_;
     engine::Node* dragged_ = nullptr;
     engine::Vec2 from_, to_;
 };
@@ -230,6 +231,7 @@ void BM_FortySprites(benchmark::State& state) {
     engine::View* view = engine::View::create("bench", platform->frameSize());
     view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     eng.sceneManager().setView(view);
+    eng.sceneManager().setClearColor(engine::Color3B(0x84, 0xCC, 0xF0));
     engine::Scene* scene = engine::Scene::create();
     for (int i = 0; i < 40; ++i) {
         engine::Sprite* sprite = engine::Sprite::create("mainscreen_animal" + std::to_string(i % 8 + 1) + ".png");

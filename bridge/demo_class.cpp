@@ -1,14 +1,10 @@
 #include "bridge/demo_class.h"
 
-#include <cstdio>
-
 #include "app/game_application.h"
 #include "app/globals.h"
-#include "bridge/host_call.h"
-#include "bridge/host_classes.h"
+#include "app/host_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/java/java_lookup.h"
 
 namespace numberzoo {
 
@@ -16,23 +12,12 @@ namespace {
 
 constexpr float kSqueezeSeconds = 0.5f;
 
-// Calls a banner method on the activity object the host hands out.
-void onHostActivityObject(const char* method) {
-    jobject activity = nullptr;
-    callHost(host::kActivity, "getAd", host::kReturnsActivity, {}, nullptr, &activity);
-    if (!activity) return;
-    callHost(host::kActivity, method, "()V", {}, activity);
-    if (JNIEnv* env = engine::JavaLookup::getEnv()) env->DeleteLocalRef(activity);
-}
-
 }  // namespace
 
-void demoClass::ShowFullScreenAd() {
-    if (auto* app = dynamic_cast<GameApplication*>(engine::Application::getInstance())) app->ShowFullScreenAd();
-}
+void demoClass::ShowFullScreenAd() { requestFullScreenAd(); }
 
 void demoClass::QuilPromotion_ShowHomeScreenPopup(bool onHomeScreen) {
-    callHost(host::kActivity, onHomeScreen ? "mainScreenTrue" : "mainScreenFalse", host::kReturnsActivity);
+    hostServices().showPromotionPopup(onHomeScreen);
 }
 
 void demoClass::ScaleMyView_Global() {
@@ -51,36 +36,30 @@ void demoClass::ScaleMyView_Global() {
 
 void demoClass::LoadQuilPromotion() {}
 
-void demoClass::QuilPromotion_ShowMoreButton() { callHost(host::kActivity, "showMore", host::kReturnsActivity); }
+void demoClass::QuilPromotion_ShowMoreButton() { hostServices().showMoreButton(true); }
 
-void demoClass::QuilPromotion_HideMoreButton() { callHost(host::kActivity, "hideMore", host::kReturnsActivity); }
+void demoClass::QuilPromotion_HideMoreButton() { hostServices().showMoreButton(false); }
 
-void demoClass::setMultiTouchOn(bool on) { callHost(host::kView, on ? "multitouchon" : "multitouchoff", "()V"); }
+void demoClass::setMultiTouchOn(bool on) { hostServices().setMultiTouch(on); }
 
 void demoClass::Initialize_AdmobBanner() {}
 
-void demoClass::Show_Banner() { onHostActivityObject("adshow"); }
+void demoClass::Show_Banner() { hostServices().showBanner(true); }
 
-void demoClass::Hide_Banner() { onHostActivityObject("adhide"); }
+void demoClass::Hide_Banner() { hostServices().showBanner(false); }
 
 // The host owns the banner and does not tell; nothing on the desktop shows.
 bool demoClass::isAdVisible() { return false; }
 
-void demoClass::My_LanguageCodeIs(int code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", code);
-    callHost(host::kActivity, "call_multilang", "(Ljava/lang/String;)V", {text});
-}
+void demoClass::My_LanguageCodeIs(int code) { hostServices().setLanguageCode(code); }
 
-void demoClass::Open_Share_Sheet() {
-    callHost(host::kJniBridge, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", {"Image_Save.png"});
-}
+void demoClass::Open_Share_Sheet() { hostServices().openShareSheet(); }
 
 void demoClass::StartAnimation() {}
 void demoClass::StopAnimation() {}
 void demoClass::ConfigureAdColony() {}
 
-void demoClass::ShowAdColonyAd() { callHost(host::kVideoAdActivity, "showAdColonyVideoAd", "()V"); }
+void demoClass::ShowAdColonyAd() { hostServices().showVideoAd(); }
 
 bool demoClass::isValidForAdColonyAd() { return false; }
 
@@ -104,8 +83,6 @@ void demoClass::ResumeGame() {
 
 void demoClass::Photo_Save() {}
 
-void demoClass::saveToGallry(const std::string& path) {
-    callHost(host::kJniBridge, "SaveImageToGallery", "(Ljava/lang/String;)V", {path});
-}
+void demoClass::saveToGallry(const std::string& path) { hostServices().saveToGallery(path); }
 
 }  // namespace numberzoo

@@ -1,9 +1,7 @@
-// Every call into the Java host goes through callHost: look the method up,
-// call it, drop local references, clear any Java exception, and report the
-// attempt to the observer (the scripted runs' host log, the tests).
+// Every attempt to reach the Java host is reported, found or not, to one
+// observer (the scripted runs' host log, the tests), by whichever host
+// services make it.
 #pragma once
-
-#include <jni.h>
 
 #include <functional>
 #include <string>
@@ -22,13 +20,6 @@ struct HostCall {
 
 using HostCallObserver = std::function<void(const HostCall&)>;
 void setHostCallObserver(HostCallObserver observer);
-
-// Calls `method` of `classPath` with string arguments (the only kind the
-// bridge passes). Without `instance` the method is static. When the method
-// returns an object and `result` is given, it receives that object as a local
-// reference the caller deletes; otherwise the result is dropped. Returns
-// whether the method was found and returned without a Java exception.
-bool callHost(const char* classPath, const char* method, const char* signature,
-              const std::vector<std::string>& args = {}, jobject instance = nullptr, jobject* result = nullptr);
+void reportHostCall(const HostCall& call);
 
 }  // namespace numberzoo

@@ -1,5 +1,9 @@
 // The application base: the lifecycle callbacks the platform calls, and the
 // application singleton.
+//
+// initGLContextAttrs() states what the game's drawing surface needs; the
+// platform calls it and reads the attributes when it makes the surface (a
+// platform that draws without OpenGL may ignore them).
 #pragma once
 
 #include <string>

@@ -28,6 +28,7 @@ Engine::Engine()
         std::abort();
     }
     g_current = this;
+    files_.setServices(platform_.get());
     seed(0);
 }
 
@@ -61,6 +62,12 @@ void Engine::setAudio(std::unique_ptr<AudioEngine> audio) {
     if (audio) audio_ = std::move(audio);
 }
 
+void Engine::setPlatform(std::unique_ptr<PlatformServices> platform) {
+    if (!platform) return;
+    platform_ = std::move(platform);
+    files_.setServices(platform_.get());
+}
+
 void Engine::setStore(std::unique_ptr<KeyValueStore> store) {
     if (store) store_ = std::move(store);
 }
@@ -86,17 +93,26 @@ void Engine::deliver(const InputEvent& e) {
     }
 }
 
-void Engine::tick() {
-    const auto dt = static_cast<float>(step_);
+void Engine::deliverInput() {
     while (!input_.empty()) {
         InputEvent e = input_.front();
         input_.pop_front();
         deliver(e);
     }
+}
+
+void Engine::tick() {
+    const auto dt = static_cast<float>(step_);
+    // The first scene starts running at the end of its first frame (so that
+    // its timers count from the next one): that frame's input waits for it,
+    // as nothing else could take it.
+    const bool beforeFirstScene = scenes_->getRunningScene() == nullptr;
+    if (!beforeFirstScene) deliverInput();
     actions_->update(dt);
     scheduler_->update(dt);
     scenes_->advanceTransition(dt);
     scenes_->applyPendingScene();
+    if (beforeFirstScene) deliverInput();
     ++frames_;
     if (renderEnabled_) render();
     AutoreleasePool::instance().drain();
@@ -110,7 +126,10 @@ void Engine::tick() {
 }
 
 void Engine::render() {
-    renderer_->beginFrame();
+    FrameSetup frame;
+    frame.clearColor = scenes_->getClearColor();
+    if (View* view = scenes_->getView()) frame.designSize = view->getDesignResolutionSize();
+    renderer_->beginFrame(frame);
     for (Node* root : scenes_->getDrawRoots()) root->visit(*renderer_, AffineTransform::identity(), 1.f);
     renderer_->endFrame();
 }

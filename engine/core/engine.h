@@ -53,7 +53,7 @@ public:
     TextRenderer& textRenderer() { return *text_; }
     void setTextRenderer(std::unique_ptr<TextRenderer> text) { text_ = std::move(text); }
     PlatformServices& platform() { return *platform_; }
-    void setPlatform(std::unique_ptr<PlatformServices> platform) { platform_ = std::move(platform); }
+    void setPlatform(std::unique_ptr<PlatformServices> platform);
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
 
@@ -88,6 +88,7 @@ private:
         bool pressed;
     };
     void deliver(const InputEvent& e);
+    void deliverInput();
 
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<Scheduler> scheduler_;

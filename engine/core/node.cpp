@@ -96,6 +96,14 @@ void Node::removeChild(Node* child, bool doCleanup) {
     child->release();
 }
 
+void Node::detachChild(Node* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    child->parent_ = nullptr;
+    child->release();
+}
+
 void Node::removeFromParent() {
     if (parent_) parent_->removeChild(this, true);
 }

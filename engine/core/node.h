@@ -141,6 +141,10 @@ protected:
     bool visible_ = true;
     bool dirty_ = true;
 
+    // Takes `child` out of this node's children and leaves it running, with
+    // its actions, timers and listeners: a transition handing its scene over.
+    void detachChild(Node* child);
+
 private:
     void insertChild(Node* child, int zOrder);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/convert.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -17,14 +18,15 @@ constexpr float kDegToRad = kPi / 180.f;
 // otherwise reserve them all at once and end the program.
 constexpr int kMostParticles = 10000;
 
-float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+// nan (from a damaged file, or grown from one) counts as 0.
+float clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
 
 class Reader {
 public:
     explicit Reader(const ValueMap& map) : map_(map) {}
     float real(const char* key, float fallback) const {
         auto it = map_.find(key);
-        return it == map_.end() ? fallback : static_cast<float>(it->second.asReal());
+        return it == map_.end() ? fallback : saturatingCast<float>(it->second.asReal());
     }
     // Editors disagree on the case of the first letter of a few keys.
     float real(const char* key, const char* otherSpelling, float fallback) const {
@@ -32,7 +34,7 @@ public:
     }
     int integer(const char* key, int fallback) const {
         auto it = map_.find(key);
-        return it == map_.end() ? fallback : static_cast<int>(std::lround(it->second.asReal()));
+        return it == map_.end() ? fallback : saturatingCast<int>(std::round(it->second.asReal()));
     }
     std::string string(const char* key) const {
         auto it = map_.find(key);
@@ -166,7 +168,13 @@ float ParticleSystem::random11() { return Engine::get().effectsRandom().nextFloa
 void ParticleSystem::emitOne() {
     const ParticleConfig& c = config_;
     Particle p{};
-    p.pos = Vec2(c.positionVariance.x * random11(), c.positionVariance.y * random11());
+    // Two draws in one call's arguments come in an order each compiler picks
+    // (GCC the last first, clang the first): sequenced here, in the order the
+    // desktop's GCC builds always drew them, so that every build places a
+    // particle alike.
+    const float dy = c.positionVariance.y * random11();
+    const float dx = c.positionVariance.x * random11();
+    p.pos = Vec2(dx, dy);
     p.life = std::max(0.f, c.lifespan + c.lifespanVariance * random11());
     // A particle that has no life never shows; it still counts as born.
     const float life = std::max(p.life, 1e-6f);
@@ -260,7 +268,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& m, float op
     vertices_.clear();
     indices_.clear();
     const float tint[3] = {color_.r / 255.f, color_.g / 255.f, color_.b / 255.f};
-    auto byte = [](float v) { return static_cast<uint8_t>(clamp01(v) * 255.f + 0.5f); };
+    auto byte = [](float v) { return saturatingCast<uint8_t>(clamp01(v) * 255.f + 0.5f); };
     for (const Particle& p : particles_) {
         if (p.size <= 0.f) continue;
         const Color4B c{byte(p.color.r * tint[0]), byte(p.color.g * tint[1]), byte(p.color.b * tint[2]),

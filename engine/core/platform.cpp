@@ -1,26 +1,45 @@
 #include "engine/core/platform.h"
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "engine/core/log.h"
 
 namespace engine {
 
-namespace {
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-}  // namespace
-
 std::string FileLocator::fullPathFor(const std::string& name) const {
     if (name.empty()) return {};
-    if (name[0] == '/') return isRegularFile(name) ? name : std::string();
+    const PlatformServices& files = services_ ? *services_ : plainPlatformServices();
+    if (std::filesystem::path(name).is_absolute()) return files.isFile(name) ? name : std::string();
     for (const std::string& dir : paths_) {
         std::string candidate = dir.empty() ? name : dir + "/" + name;
-        if (isRegularFile(candidate)) return candidate;
+        if (files.isFile(candidate)) return candidate;
     }
     return {};
+}
+
+const PlatformServices& plainPlatformServices() {
+    static const PlatformServices plain;
+    return plain;
+}
+
+bool PlatformServices::isFile(const std::string& path) const {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+bool PlatformServices::readFile(const std::string& path, std::vector<uint8_t>* bytes, size_t limit) const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->clear();
+    char chunk[16384];
+    while (bytes->size() < limit && in) {
+        in.read(chunk, std::streamsize(std::min(sizeof chunk, limit - bytes->size())));
+        bytes->insert(bytes->end(), chunk, chunk + in.gcount());
+    }
+    return !in.bad();
 }
 
 bool PlatformServices::openURL(const std::string& url) {

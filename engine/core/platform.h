@@ -4,6 +4,7 @@
 // property-list loading.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,21 +14,6 @@
 #include "engine/core/value.h"
 
 namespace engine {
-
-// Finds asset files by name in an ordered list of folders.
-class FileLocator {
-public:
-    void setSearchPaths(std::vector<std::string> paths) { paths_ = std::move(paths); }
-    const std::vector<std::string>& getSearchPaths() const { return paths_; }
-    void addSearchPathFront(const std::string& path) { paths_.insert(paths_.begin(), path); }
-    // The full path of the first folder holding `name`; empty when none does.
-    // Absolute paths are returned as they are when the file exists.
-    std::string fullPathFor(const std::string& name) const;
-    bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
-
-private:
-    std::vector<std::string> paths_;
-};
 
 class PlatformServices {
 public:
@@ -39,6 +25,36 @@ public:
     // Loads a property list into a value map; empty (with one log line) when
     // the file is missing or malformed.
     virtual ValueMap loadPropertyList(const std::string& path);
+
+    // Files as this platform reaches them (folders on a desktop, the files
+    // preloaded with a page in a browser). The plain defaults go through
+    // the standard library's files.
+    virtual bool isFile(const std::string& path) const;
+    // Up to `limit` bytes from the start of the file into `bytes`; false
+    // when it cannot be read.
+    virtual bool readFile(const std::string& path, std::vector<uint8_t>* bytes, size_t limit = SIZE_MAX) const;
+};
+
+// The plain defaults, for code that runs with no engine.
+const PlatformServices& plainPlatformServices();
+
+// Finds asset files by name in an ordered list of folders, asking the
+// platform's services whether a file is there.
+class FileLocator {
+public:
+    void setSearchPaths(std::vector<std::string> paths) { paths_ = std::move(paths); }
+    const std::vector<std::string>& getSearchPaths() const { return paths_; }
+    void addSearchPathFront(const std::string& path) { paths_.insert(paths_.begin(), path); }
+    // The full path of the first folder holding `name`; empty when none does.
+    // Absolute paths are returned as they are when the file exists.
+    std::string fullPathFor(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
+    // Null: the plain defaults.
+    void setServices(const PlatformServices* services) { services_ = services; }
+
+private:
+    std::vector<std::string> paths_;
+    const PlatformServices* services_ = nullptr;
 };
 
 class Application;
@@ -74,7 +90,7 @@ public:
     // The last frame drawn, as shown: 4 bytes a pixel (R G B A), rows from
     // the top. False (with one log line) when the platform has no pixels.
     virtual bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) = 0;
-    // Draws the scene on screen again and keeps it as a 1024 x 768 picture
+    // Keeps the frame last drawn as a picture of the design size (1024 x 768)
     // under `path` (a file on the desktop, an entry of the run's results in
     // a browser). False when it cannot.
     virtual bool saveScreenshot(const std::string& path) = 0;

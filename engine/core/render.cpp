@@ -1,6 +1,5 @@
 #include "engine/core/render.h"
 
-#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <deque>
@@ -17,13 +16,13 @@ namespace engine {
 // --- loaders ------------------------------------------------------------------
 
 RefPtr<Texture> HeaderOnlyTextureLoader::load(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
-    unsigned char header[24];
-    const size_t n = std::fread(header, 1, sizeof header, f);
-    std::fclose(f);
+    Engine* e = Engine::current();
+    std::vector<uint8_t> bytes;
+    if (!(e ? e->platform() : plainPlatformServices()).readFile(path, &bytes, 24)) return {};
+    const uint8_t* header = bytes.data();
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < 24 || std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return {};
+    if (bytes.size() < 24 || std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return {};
     auto be32 = [&](int at) {
         return (int(header[at]) << 24) | (int(header[at + 1]) << 16) | (int(header[at + 2]) << 8) | int(header[at + 3]);
     };
@@ -34,6 +33,21 @@ RefPtr<Texture> HeaderOnlyTextureLoader::load(const std::string& path) {
 
 RefPtr<Texture> HeaderOnlyTextureLoader::placeholder() {
     return RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));
+}
+
+int emptyRowsAroundText(const uint8_t* pixels, int width, int height, size_t pitch) {
+    auto empty = [&](int y) {
+        const uint8_t* row = pixels + size_t(y) * pitch;
+        for (int x = 0; x < width; ++x)
+            if (row[4 * x + 3] != 0) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < height && empty(top)) ++top;
+    if (top == height) return 0;  // only spaces: the line keeps its height
+    int bottom = 0;
+    while (empty(height - 1 - bottom)) ++bottom;
+    return std::min(top, bottom);
 }
 
 RefPtr<Texture> NullTextRenderer::render(const std::string& text, const TextStyle& style) {
@@ -221,9 +235,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return l;
 }
 
-Label::~Label() {
-    if (texture_) texture_->release();
-}
+Label::~Label() = default;
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
@@ -239,17 +251,15 @@ void Label::enableOutline(const Color3B& color, int width) {
 }
 
 void Label::refresh() {
-    RefPtr<Texture> t = Engine::get().textRenderer().render(text_, style_);
+    pictures_ = Engine::get().textRenderer().renderParts(text_, style_);
     ++renders_;
-    Texture* raw = t.get();
-    if (raw) raw->retain();
-    if (texture_) texture_->release();
-    texture_ = raw;
-    setContentSize(texture_ ? texture_->getContentSize() : Size());
+    setContentSize(pictures_.fill ? pictures_.fill->getContentSize() : Size());
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
-    if (texture_ && !text_.empty()) drawQuad(renderer, texture_, contentSize_, m, color_, opacity);
+    if (!pictures_.fill || text_.empty()) return;
+    if (pictures_.outline) drawQuad(renderer, pictures_.outline.get(), contentSize_, m, Color3B::WHITE, opacity);
+    drawQuad(renderer, pictures_.fill.get(), contentSize_, m, color_, opacity);
 }
 
 }  // namespace engine

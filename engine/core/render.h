@@ -52,10 +52,18 @@ struct Vertex {
 
 enum class BlendMode { Alpha, Additive };
 
+// What a frame is drawn onto, from the engine's view and scene manager: the
+// design area stretched onto the whole frame (empty: the frame's own size)
+// and the colour where nothing is drawn.
+struct FrameSetup {
+    Size designSize;
+    Color3B clearColor = Color3B::BLACK;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
-    virtual void beginFrame() {}
+    virtual void beginFrame(const FrameSetup& /*frame*/) {}
     // `texture` may be null: untextured triangles.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                int indexCount, BlendMode blend) = 0;
@@ -138,12 +146,34 @@ struct TextStyle {
     Color3B outlineColor = Color3B::BLACK;
 };
 
+// A label's pictures: the fill, which the node's colour tints, and, when the
+// outline is apart, the outline of the same size, drawn untinted beneath it.
+struct TextPictures {
+    RefPtr<Texture> fill;
+    RefPtr<Texture> outline;
+};
+
+// How many rows a text picture leaves empty both above and below its glyphs,
+// the same number from each side, so that cutting them keeps the text where
+// it was drawn. A label's box is its picture's, and the line's full height
+// (room for accents and the line gap, a quarter of a number's height) would
+// make the boxes of big numbers reach their neighbours' although the digits
+// are far apart. 4 bytes a pixel, the alpha in the fourth; 0 when nothing is
+// drawn.
+int emptyRowsAroundText(const uint8_t* pixels, int width, int height, size_t pitch);
+
 // Turns text into a texture: the fill white (so that the node's colour tints
-// it), the outline in its own colour behind the fill.
+// it), the outline in its own colour behind the fill; renderers cut the rows
+// emptyRowsAroundText finds from single-line text.
 class TextRenderer {
 public:
     virtual ~TextRenderer() = default;
     virtual RefPtr<Texture> render(const std::string& text, const TextStyle& style) = 0;
+    // What a label draws. Tinting the one texture of render() keeps only a
+    // black outline black; a renderer that can, hands other outlines apart.
+    virtual TextPictures renderParts(const std::string& text, const TextStyle& style) {
+        return {render(text, style), RefPtr<Texture>()};
+    }
     // Lets go of the fonts opened so far (a screen has gone); the next text
     // opens what it needs again.
     virtual void releaseFonts() {}
@@ -201,7 +231,7 @@ private:
 
     std::string text_;
     TextStyle style_;
-    Texture* texture_ = nullptr;  // retained
+    TextPictures pictures_;
     int renders_ = 0;
 };
 

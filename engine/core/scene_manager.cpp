@@ -55,14 +55,26 @@ const char* TransitionScene::getKindName() const {
     return kind_ == Kind::MoveInLeft ? "move_in_left" : "move_in_right";
 }
 
+// Both scenes are the transition's children while it runs, so that its own
+// transform (the banner rule scales it as the new scene) applies to what it
+// draws and to the touches its scenes convert; the outgoing one is drawn
+// first, under the incoming one.
 void TransitionScene::begin(Scene* outgoing, float screenWidth) {
     out_ = outgoing;
-    if (out_) out_->retain();
     width_ = screenWidth;
     elapsed_ = 0;
+    if (out_) {
+        out_->retain();
+        addChild(out_);
+    }
+    addChild(in_);
     in_->setPosition(kind_ == Kind::MoveInLeft ? -width_ : width_, 0.f);
     onEnter();
-    in_->onEnter();
+}
+
+void TransitionScene::handOver() {
+    if (out_) detachChild(out_);
+    detachChild(in_);
 }
 
 void TransitionScene::advance(float dt) {
@@ -96,13 +108,6 @@ Scene* SceneManager::getCurrentScene() const {
 
 std::vector<Node*> SceneManager::getDrawRoots() const {
     if (!running_) return {};
-    if (running_->isTransition()) {
-        auto* t = static_cast<TransitionScene*>(running_);
-        std::vector<Node*> roots;
-        if (t->getOutScene()) roots.push_back(t->getOutScene());
-        roots.push_back(t->getInScene());
-        return roots;
-    }
     return {running_};
 }
 
@@ -176,6 +181,7 @@ void SceneManager::finishTransition() {
     in->setPosition(0.f, 0.f);
     in->retain();
     if (hook_) hook_(running_, in);
+    t->handOver();
     Scene* out = t->out_;
     t->out_ = nullptr;
     if (out) {

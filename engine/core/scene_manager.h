@@ -60,6 +60,8 @@ public:
 private:
     friend class SceneManager;
     void begin(Scene* outgoing, float screenWidth);
+    // Lets go of both scenes as children, leaving them as they are.
+    void handOver();
     void advance(float dt);
 
     Kind kind_ = Kind::MoveInLeft;
@@ -99,6 +101,9 @@ public:
 
     void setAnimationInterval(float seconds) { interval_ = seconds; }
     float getAnimationInterval() const { return interval_; }
+    // The colour behind every scene, where no picture is.
+    void setClearColor(const Color3B& color) { clearColor_ = color; }
+    const Color3B& getClearColor() const { return clearColor_; }
     void setDisplayStats(bool on) { stats_ = on; }
     bool isDisplayStats() const { return stats_; }
 
@@ -116,7 +121,8 @@ public:
     // The scene the player sees as current: a transition's incoming scene.
     Scene* getCurrentScene() const;
     bool isInTransition() const { return running_ && running_->isTransition(); }
-    // Graphs on screen, in draw order.
+    // Graphs on screen, in draw order: the running scene (a transition draws
+    // both of its scenes).
     std::vector<Node*> getDrawRoots() const;
 
     // Frame-loop steps.
@@ -143,6 +149,7 @@ private:
     Scene* deferred_ = nullptr;      // retained; asked for during a transition
     SceneChangeHook hook_;
     float interval_ = 1.f / 60.f;
+    Color3B clearColor_ = Color3B::BLACK;
     bool stats_ = false;
     bool ending_ = false;
 };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/core/convert.h"
+
 namespace engine {
 
 const char* storeTypeName(StoreEntry::Type type) {
@@ -20,7 +22,7 @@ long long StoreEntry::asInteger() const {
     switch (type) {
         case Type::Integer:
         case Type::Bool: return integer;
-        case Type::Float: return static_cast<long long>(real);
+        case Type::Float: return saturatingCast<long long>(real);
         case Type::String: return std::strtoll(text.c_str(), nullptr, 10);
     }
     return 0;
@@ -66,11 +68,11 @@ class MemoryStore : public KeyValueStore {
 public:
     int getInteger(const std::string& key) override {
         const StoreEntry* e = find(key);
-        return e ? static_cast<int>(e->asInteger()) : 0;
+        return e ? saturatingCast<int>(e->asInteger()) : 0;
     }
     float getFloat(const std::string& key) override {
         const StoreEntry* e = find(key);
-        return e ? static_cast<float>(e->asFloat()) : 0.f;
+        return e ? saturatingCast<float>(e->asFloat()) : 0.f;
     }
     bool getBool(const std::string& key) override {
         const StoreEntry* e = find(key);
@@ -128,8 +130,8 @@ private:
 
 void putEntry(KeyValueStore& store, const StoreEntry& e) {
     switch (e.type) {
-        case StoreEntry::Type::Integer: store.setInteger(e.key, static_cast<int>(e.integer)); break;
-        case StoreEntry::Type::Float: store.setFloat(e.key, static_cast<float>(e.real)); break;
+        case StoreEntry::Type::Integer: store.setInteger(e.key, saturatingCast<int>(e.integer)); break;
+        case StoreEntry::Type::Float: store.setFloat(e.key, saturatingCast<float>(e.real)); break;
         case StoreEntry::Type::Bool: store.setBool(e.key, e.integer != 0); break;
         case StoreEntry::Type::String: store.setString(e.key, e.text); break;
     }

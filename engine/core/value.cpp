@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/convert.h"
+
 namespace engine {
 
 namespace {
@@ -58,14 +60,14 @@ long long Value::asInteger() const {
         case Type::Integer:
             return int_;
         case Type::Real:
-            return static_cast<long long>(real_);
+            return saturatingCast<long long>(real_);
         case Type::String: {
             // "2.9" reads as 2, like a real would.
             errno = 0;
             char* end = nullptr;
             long long v = std::strtoll(string_.c_str(), &end, 10);
             if (end && (*end == '.' || *end == 'e' || *end == 'E'))
-                return static_cast<long long>(std::strtod(string_.c_str(), nullptr));
+                return saturatingCast<long long>(std::strtod(string_.c_str(), nullptr));
             return errno == 0 ? v : 0;
         }
         default:

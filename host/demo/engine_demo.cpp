@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     engine::View* view = engine::View::create("engine_demo", platform->frameSize());
     view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     e.sceneManager().setView(view);
+    e.sceneManager().setClearColor(engine::Color3B(0x84, 0xCC, 0xF0));
     e.sceneManager().runWithScene(makeScene(e));
 
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {

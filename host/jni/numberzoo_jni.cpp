@@ -1,37 +1,22 @@
 // The shared library a Java host loads: its load hook is the game's start
-// hook, and the host's Main starts the game through runGame.
+// hook, and the host's Main starts the game through runGame. The Java
+// bridge is linked in whole, so its native entry points are exported here.
 #include <jni.h>
 
 #include <string>
 #include <vector>
 
 #include "app/game_application.h"
-#include "bridge/entry_points.h"
+#include "bridge/host_classes.h"
 #include "engine/platform/java/java_lookup.h"
-#include "host/runner/game_runner.h"
-
-namespace {
-
-// The entry points live in the game's static library; naming them here keeps
-// the linker from leaving them out of this shared library.
-void* const kEntryPoints[] = {
-    reinterpret_cast<void*>(&Java_org_numberzoo_host_HostJniBridge_ScaleMyView),
-    reinterpret_cast<void*>(&Java_org_numberzoo_host_HostJniBridge_isAdColonyAdAvailable),
-    reinterpret_cast<void*>(&Java_org_numberzoo_host_HostJniBridge_AdColonyVideoShown),
-    reinterpret_cast<void*>(&Java_org_numberzoo_host_HostJniBridge_saveShareCallback),
-};
-
-}  // namespace
+#include "host/desktop/desktop_run.h"
 
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    for (void* entry : kEntryPoints) {
-        if (!entry) return JNI_ERR;
-    }
     // Runs on the thread loading the library, whose class loader knows the
     // host's classes: the lookup keeps that loader for every later thread.
-    engine::JavaLookup::setJavaVM(vm);
+    engine::JavaLookup::setJavaVM(vm, numberzoo::host::kJniBridge);
     numberzoo::numberzooStartHook();
     return JNI_VERSION_1_8;
 }

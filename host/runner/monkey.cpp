@@ -1,32 +1,23 @@
 #include "host/runner/monkey.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <sstream>
 
-#include "app/game_application.h"
-#include "app/globals.h"
-#include "bridge/entry_points.h"
+#include "bridge/host_entry.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/particle.h"
 #include "engine/core/ref.h"
-#include "engine/platform/sdl/sdl_platform.h"
-#include "engine/platform/store/sqlite_store.h"
+#include "host/runner/game_start.h"
 #include "scenes/common/skeleton.h"
 #include "scenes/find_the_number/learn_jigsaw_puzzle.h"
 #include "scenes/learn_numbers/learn_numbers.h"
 #include "scenes/main_menu/main_screen.h"
 #include "scenes/number_matching/learn_jigsaw_number.h"
-
-#ifndef NZ_ASSET_DIR
-#define NZ_ASSET_DIR ""
-#endif
 
 namespace numberzoo {
 
@@ -91,30 +82,17 @@ std::string hostText(std::mt19937_64& rng) {
 
 class Monkey {
 public:
-    explicit Monkey(const MonkeyConfig& c) : config_(c), rng_(c.seed) {}
+    Monkey(const MonkeyConfig& c, GameHost& host) : config_(c), host_(host), rng_(c.seed) {}
 
     MonkeyReport run() {
         const auto started = std::chrono::steady_clock::now();
-        std::string tempDir;
-        storePath_ = config_.storePath;
-        if (storePath_.empty()) {
-            char dir[] = "/tmp/numberzoo-monkey-XXXXXX";
-            if (::mkdtemp(dir)) tempDir = dir;
-            storePath_ = tempDir + "/settings.sqlite";
-        }
         engine::LogSink oldSink = engine::setLogSink([](engine::LogLevel, const std::string&) {});
-        numberzooStartHook();
         while (report_.events < config_.events && report_.failures.empty()) {
             if (!launch()) break;
             while (report_.events < config_.events && report_.failures.empty() && !eng_->isEnding()) step();
             teardown();
         }
         engine::setLogSink(oldSink);
-        if (!tempDir.empty()) {
-            for (const char* suffix : {"/settings.sqlite", "/settings.sqlite-wal", "/settings.sqlite-shm"})
-                ::unlink((tempDir + suffix).c_str());
-            ::rmdir(tempDir.c_str());
-        }
         report_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return report_;
     }
@@ -130,31 +108,19 @@ private:
         report_.failures.push_back(s.str());
     }
 
-    // The desktop program's launch, headless, on the same store every time;
-    // the globals start from their values at load, as in a new process.
+    // The game's launch, on the same store every time.
     bool launch() {
-        music = 1;
-        effects = 1;
-        Which_Type_Game = 0;
-        ScalePixels = 100.0f;
-        IsScaleWithAnimation = false;
         eng_ = std::make_unique<engine::Engine>();
-        eng_->seed(config_.seed * 1000003u + static_cast<uint64_t>(report_.launches));
-        eng_->files().setSearchPaths({config_.assets.empty() ? std::string(NZ_ASSET_DIR) : config_.assets});
-        eng_->setStore(engine::openSqliteStore(storePath_));
-        engine::Application* app = engine::Application::getInstance();
-        app->initGLContextAttrs();
-        engine::SdlPlatformConfig pc;
-        pc.headless = true;
-        if (config_.softwareRenderer) pc.renderer = engine::RendererChoice::Software;
-        platform_ = engine::SdlPlatform::create(pc, *eng_);
+        GameStartConfig start;
+        start.assets = config_.assets;
+        start.seeded = true;
+        start.seed = config_.seed * 1000003u + static_cast<uint64_t>(report_.launches);
+        platform_ = startGame(*eng_, start, host_);
         if (!platform_) {
             fail("the headless platform did not start");
             eng_.reset();
             return false;
         }
-        eng_->sceneManager().setView(engine::View::create("Number Zoo", platform_->frameSize()));
-        app->applicationDidFinishLaunching();
         ++report_.launches;
         background_ = false;
         lockedSince_ = -1;
@@ -166,9 +132,7 @@ private:
 
     void teardown() {
         scene_ = engine::RefPtr<engine::Scene>();
-        eng_->sceneManager().purge();
-        eng_->store().flush();
-        platform_.reset();
+        stopGame(*eng_, std::move(platform_));
         eng_.reset();
         // Everything a run made is gone with it, whatever the run did.
         const long left = engine::Ref::liveCount();
@@ -183,7 +147,7 @@ private:
 
     // A second connection, as the next launch or another process sees it.
     void checkStore() {
-        auto other = engine::openSqliteStore(storePath_);
+        std::unique_ptr<engine::KeyValueStore> other = host_.openStore();
         std::map<std::string, engine::StoreEntry> byKey;
         for (const engine::StoreEntry& e : other->entries()) byKey[e.key] = e;
         for (const char* key : {"SpineIndex", "IsAppOpenFirsTime_Spine", "SpineResetData", "AdScaleRatio",
@@ -358,11 +322,11 @@ private:
     }
 
     MonkeyConfig config_;
+    GameHost& host_;
     std::mt19937_64 rng_;
     MonkeyReport report_;
-    std::string storePath_;
     std::unique_ptr<engine::Engine> eng_;
-    std::unique_ptr<engine::SdlPlatform> platform_;
+    std::unique_ptr<engine::Platform> platform_;
     engine::RefPtr<engine::Scene> scene_;
     double sceneStart_ = 0;
     bool unlockedSinceStart_ = false;
@@ -372,7 +336,7 @@ private:
 
 }  // namespace
 
-MonkeyReport runMonkey(const MonkeyConfig& config) { return Monkey(config).run(); }
+MonkeyReport runMonkey(const MonkeyConfig& config, GameHost& host) { return Monkey(config, host).run(); }
 
 std::string describe(const MonkeyReport& r) {
     std::ostringstream s;

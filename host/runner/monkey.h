@@ -1,6 +1,6 @@
 // A seeded stream of random input played into the real game, in process:
-// the same launch as the desktop program (GameApplication, the real screens,
-// the SQLite store, the SDL platform headless), then taps, drags, bursts of
+// the game's one launch (GameApplication, the real screens) on the store and
+// platform its host gives, then taps, drags, bursts of
 // touch phases within one frame, keys, background and foreground, and the
 // Java host's entry points with random text, while the game's health is
 // checked between events.
@@ -22,11 +22,13 @@
 
 namespace numberzoo {
 
+class GameHost;
+
 struct MonkeyConfig {
     uint64_t seed = 1;
     long events = 10000;
-    std::string storePath;  // empty: a temporary store, removed afterwards
-    std::string assets;     // empty: the game's asset folder
+    std::string storePath;  // desktop: empty for a temporary store, removed afterwards
+    std::string assets;     // empty: the game's asset folder (the host's default)
     // Limits on what may be alive at once; exceeding one is a failure.
     long maxLiveRefs = 1000;
     size_t maxTimers = 50;
@@ -36,7 +38,7 @@ struct MonkeyConfig {
     // Every n-th frame is drawn (0: none); drawing on the offscreen driver
     // costs ten times the rest of a frame.
     int renderEvery = 10;
-    // Draw with the software compositor instead of OpenGL.
+    // Desktop: draw with the software compositor instead of OpenGL.
     bool softwareRenderer = false;
     // Called every `progressEvery` events (long runs print figures).
     long progressEvery = 0;
@@ -59,6 +61,10 @@ struct MonkeyReport {
     std::vector<std::string> failures;  // empty when every invariant held
 };
 
+// On the store and platform of `host`; a failure to start is a failure.
+MonkeyReport runMonkey(const MonkeyConfig& config, GameHost& host);
+// On the desktop: the SQLite store and the SDL platform headless, by the
+// config's desktop fields (host/desktop/).
 MonkeyReport runMonkey(const MonkeyConfig& config);
 
 // Figures of a report as a few lines of text.

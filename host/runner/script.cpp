@@ -138,4 +138,8 @@ ScriptParseResult parseScript(const std::string& source) {
     return result;
 }
 
+std::string scriptErrorLine(const std::string& file, const ScriptParseResult& result) {
+    return file + ":" + std::to_string(result.errorLine) + ": " + result.error;
+}
+
 }  // namespace numberzoo

@@ -29,4 +29,7 @@ struct ScriptParseResult {
 
 ScriptParseResult parseScript(const std::string& source);
 
+// "FILE:LINE: reason", the one line a bad script is reported with.
+std::string scriptErrorLine(const std::string& file, const ScriptParseResult& result);
+
 }  // namespace numberzoo

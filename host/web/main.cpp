@@ -1,127 +1,264 @@
 // Number Zoo in a browser page: the game on the web platform, started by the
-// page (host/web/page.js) once the font and the chosen voices are in place.
+// page (host/web/page.js) once the font and the chosen voices are in place,
+// through the start-up every host shares (host/runner/game_start.h).
 //
 // The page's arguments: --lang CODE (the voices the page fetched), --seed N,
-// --no-game (the page runs a script instead).
-// When the game ends itself (the exit button, Back on the menu) a page cannot
-// close its tab: the game is stopped and let go, and the page shows its
-// "play again" picture, whose touch calls numberzoo_play_again().
+// --store-url URL (the rating star's page, https only), --no-game (the page
+// runs a script instead). When the game ends itself (the
+// exit button, Back on the menu) a page cannot close its tab: the game is
+// stopped and let go, and the page shows its "play again" picture, whose
+// touch calls numberzoo_play_again(). numberzoo_run() plays a script
+// (docs/scripted-runs.md) with the desktop's script player, silent and many
+// frames an animation frame, and hands the results to the page.
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/game_application.h"
-#include "app/globals.h"
+#include "app/settings.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/web/web_glue.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_store.h"
+#include "host/runner/game_start.h"
+#include "host/runner/json.h"
+#include "host/runner/run_output.h"
+#include "host/runner/script.h"
+#include "host/runner/script_player.h"
 
 namespace {
 
 constexpr const char* kAssets = "/assets";
+// The player's store lives under its own prefix; a scripted run starts on an
+// empty one of its own, as on the desktop.
+constexpr const char* kPlayerStore = "numberzoo/";
+constexpr const char* kRunStore = "numberzoo-run/";
+
+class WebHost : public numberzoo::GameHost {
+public:
+    WebHost(std::string storePrefix, bool scripted) : prefix_(std::move(storePrefix)), scripted_(scripted) {}
+    std::unique_ptr<engine::KeyValueStore> openStore() override { return engine::openWebStore(prefix_); }
+    std::unique_ptr<engine::Platform> openPlatform(engine::Engine& eng) override {
+        engine::WebPlatformConfig config;
+        config.scripted = scripted_;
+        // A scripted run is silent: its sounds are in its audio log.
+        config.audio = !scripted_;
+        return engine::WebPlatform::create(config, eng);
+    }
+
+private:
+    std::string prefix_;
+    bool scripted_;
+};
+
+// A scripted run's dumps and log lines, kept for the page.
+class PageRunOutput : public numberzoo::RunOutput {
+public:
+    // In the order they were first written (a later dump under the same path
+    // replaces the text, as a file would be overwritten).
+    bool writeFile(const std::string& path, const std::string& text) override {
+        for (auto& kv : dumps) {
+            if (kv.first == path) {
+                kv.second = text;
+                return true;
+            }
+        }
+        dumps.emplace_back(path, text);
+        return true;
+    }
+    void audioLine(const std::string& json) override { audio += json + "\n"; }
+    void hostLine(const std::string& json) override { host += json + "\n"; }
+
+    std::vector<std::pair<std::string, std::string>> dumps;
+    std::string audio, host;
+};
 
 struct Game {
-    std::unique_ptr<engine::Engine> engine;
-    std::unique_ptr<engine::WebPlatform> platform;
+    engine::Engine engine;
+    std::unique_ptr<WebHost> host;
+    std::unique_ptr<engine::Platform> platform;
+    // A scripted run only.
+    std::unique_ptr<PageRunOutput> output;
+    std::unique_ptr<numberzoo::ScriptPlayer> player;
+    std::string log;
+    engine::LogSink oldSink;
+    engine::LogLevel oldLevel = engine::LogLevel::Info;
 };
 
 Game* g_game = nullptr;
-std::string g_lang;
-uint64_t g_seed = 0;
-bool g_seeded = false;
+numberzoo::GameStartConfig g_config;
 
-// Voices looked up file by file: the full locale, its language, English.
-std::vector<std::string> searchPaths(const std::string& locale) {
-    std::vector<std::string> paths;
-    if (!locale.empty() && locale != "en") {
-        paths.push_back(std::string(kAssets) + "/lang/" + locale);
-        const std::string language = locale.substr(0, locale.find_first_of("_-"));
-        if (language != locale && language != "en") paths.push_back(std::string(kAssets) + "/lang/" + language);
-    }
-    paths.push_back(kAssets);
-    return paths;
+engine::WebPlatform& webPlatform(Game& game) { return static_cast<engine::WebPlatform&>(*game.platform); }
+
+Game* g_dying = nullptr;  // ended, let go after the call that ended it
+
+void teardown(Game* game) {
+    // The pictures go while their WebGL context is still ours: the next game
+    // draws in the same one.
+    game->engine.textureCache().removeAll();
+    numberzoo::stopGame(game->engine, std::move(game->platform));
+    const bool scripted = game->player != nullptr;
+    delete game;
+    // A scripted run's store goes with it (the store flushed once more above).
+    if (scripted) nz_web_storage_clear(kRunStore);
 }
 
-void stopGame();
+// A game that ended goes now: before the next one starts, whose platform
+// must be the only one.
+void releaseEnded() {
+    Game* game = g_dying;
+    g_dying = nullptr;
+    if (game) teardown(game);
+}
+
+// Lets go of a game once the call that ended it has returned.
+void release(Game* game) {
+    if (g_game == game) g_game = nullptr;
+    releaseEnded();
+    g_dying = game;
+    emscripten_async_call([](void*) { releaseEnded(); }, nullptr, 0);
+}
+
+void consoleLog(engine::LogLevel level, const std::string& line) { nz_web_log(int(level), line.c_str()); }
 
 void startGame() {
+    releaseEnded();
     auto* game = new Game;
+    game->host = std::make_unique<WebHost>(kPlayerStore, false);
+    numberzoo::GameStartConfig config = g_config;
+    if (!config.seeded) {
+        config.seeded = true;
+        config.seed = static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+    }
+    game->platform = numberzoo::startGame(game->engine, config, *game->host);
+    if (!game->platform) {
+        delete game;
+        return;
+    }
     g_game = game;
-    game->engine = std::make_unique<engine::Engine>();
-    engine::Engine& eng = *game->engine;
-    eng.seed(g_seeded ? g_seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0));
-    eng.files().setSearchPaths(searchPaths(g_lang));
-    eng.setStore(engine::openWebStore());
-
-    numberzoo::numberzooStartHook();
     engine::Application* app = engine::Application::getInstance();
-    app->initGLContextAttrs();
-    game->platform = engine::WebPlatform::create(engine::WebPlatformConfig{}, eng);
-    if (!game->platform) return;
-    eng.sceneManager().setView(engine::View::create("Number Zoo", game->platform->frameSize()));
-    app->applicationDidFinishLaunching();
-
     game->platform->runFrameLoop(
         [game, app]() {
-            engine::Engine& e = *game->engine;
+            engine::Engine& e = game->engine;
             game->platform->pollEvents(app);
             if (e.isEnding()) return false;
             e.tick();
             return !e.isEnding();
         },
-        [] { stopGame(); });
+        [game] {
+            game->engine.store().flush();
+            webPlatform(*game).gameEnded();
+            release(game);
+        });
 }
 
-void stopGame() {
+// Stops the game on the page at once (a scripted run is starting).
+void stopNow() {
+    releaseEnded();
     Game* game = g_game;
-    if (!game) return;
-    game->engine->sceneManager().purge();
-    game->engine->store().flush();
-    game->platform->gameEnded();
-    // Let go once this frame's call has returned.
-    emscripten_async_call(
-        [](void* p) {
-            auto* g = static_cast<Game*>(p);
-            // The pictures go while their WebGL context is still ours: the
-            // next game draws in the same one.
-            g->engine->textureCache().removeAll();
-            g->platform.reset();
-            g->engine.reset();
-            delete g;
-        },
-        game, 0);
     g_game = nullptr;
+    if (game) teardown(game);
+}
+
+std::string runResult(int exitCode, const PageRunOutput* output, const std::string& log) {
+    numberzoo::JsonObject o;
+    o.num("exitCode", exitCode);
+    std::string dumps = "{";
+    if (output) {
+        for (const auto& kv : output->dumps)
+            dumps += (dumps.size() > 1 ? ", " : "") + numberzoo::jsonString(kv.first) + ": " + numberzoo::jsonString(kv.second);
+    }
+    o.field("dumps", dumps + "}");
+    o.str("audio", output ? output->audio : std::string());
+    o.str("host", output ? output->host : std::string());
+    o.str("log", log);
+    return o.text();
+}
+
+void finishRun(Game* game) {
+    engine::setLogSink(game->oldSink);
+    engine::setLogLevel(game->oldLevel);
+    const std::string result = runResult(0, game->output.get(), game->log);
+    release(game);
+    nz_web_run_finished(result.c_str());
 }
 
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int numberzoo_play_again() {
     if (g_game) return 0;
-    // A new game, as if the page had just opened (the globals' load values).
-    numberzoo::music = 1;
-    numberzoo::effects = 1;
-    numberzoo::Which_Type_Game = 0;
     startGame();
     return 1;
 }
 
-int main(int argc, char** argv) {
-    bool game = true;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--no-game")) game = false;
-        if (i + 1 >= argc) break;
-        if (!std::strcmp(argv[i], "--lang")) g_lang = argv[++i];
-        else if (!std::strcmp(argv[i], "--seed")) g_seed = std::strtoull(argv[++i], nullptr, 10), g_seeded = true;
+// Plays `text`, a script named `name` in its error lines, with `seed`.
+extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, const char* name, unsigned seed) {
+    // A bad script stops the run before anything else happens.
+    numberzoo::ScriptParseResult script = numberzoo::parseScript(text ? text : "");
+    if (!script.ok) {
+        const std::string line = std::string(name ? name : "script") + ":" + std::to_string(script.errorLine) + ": " +
+                                 script.error;
+        nz_web_log(int(engine::LogLevel::Error), line.c_str());
+        nz_web_run_finished(runResult(2, nullptr, line + "\n").c_str());
+        return;
     }
-    engine::setLogSink([](engine::LogLevel level, const std::string& line) { nz_web_log(int(level), line.c_str()); });
-    // --no-game: the page runs a script first (index.html?script=URL).
-    if (game) startGame();
+    stopNow();
+    auto* game = new Game;
+    // The run's log has every line, debug trace included, as --log does.
+    game->oldLevel = engine::logLevel();
+    engine::setLogLevel(engine::LogLevel::Debug);
+    game->oldSink = engine::setLogSink([game](engine::LogLevel level, const std::string& line) {
+        game->log += std::string("[") + engine::logLevelName(level) + "] " + line + "\n";
+        if (level >= engine::LogLevel::Warning) consoleLog(level, line);
+    });
+    nz_web_storage_clear(kRunStore);
+    game->host = std::make_unique<WebHost>(kRunStore, true);
+    game->output = std::make_unique<PageRunOutput>();
+    numberzoo::GameStartConfig config = g_config;
+    config.seeded = true;
+    config.seed = seed;
+    game->platform = numberzoo::startGame(game->engine, config, *game->host, game->output.get());
+    if (!game->platform) {
+        engine::setLogSink(game->oldSink);
+        engine::setLogLevel(game->oldLevel);
+        const std::string result = runResult(1, game->output.get(), game->log);
+        delete game;
+        nz_web_run_finished(result.c_str());
+        return;
+    }
+    g_game = game;
+    game->player = std::make_unique<numberzoo::ScriptPlayer>(game->engine, *game->platform, *game->output,
+                                                            *game->host, std::move(script.commands));
+    game->platform->runFrameLoop([game]() { return game->player->step(1); }, [game] { finishRun(game); });
+}
+
+int main(int argc, char** argv) {
+    engine::setLogSink(consoleLog);
+    bool play = true;
+    g_config.assets = kAssets;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--no-game")) play = false;
+        if (i + 1 >= argc) continue;
+        if (!std::strcmp(argv[i], "--lang") && numberzoo::isValidLanguageCode(argv[i + 1])) {
+            g_config.locale = argv[++i];
+        } else if (!std::strcmp(argv[i], "--store-url")) {
+            const std::string link = argv[++i];
+            if (numberzoo::isSafeStoreLink(link, numberzoo::StoreLinks::HttpsOnly))
+                g_config.storePageLink = link;
+            else
+                engine::log(engine::LogLevel::Warning, "store page link %s refused: the page opens https addresses only",
+                            link.c_str());
+        } else if (!std::strcmp(argv[i], "--seed")) {
+            g_config.seeded = true;
+            g_config.seed = std::strtoull(argv[++i], nullptr, 10);
+        }
+    }
+    if (play) startGame();
     return 0;
 }

@@ -138,6 +138,8 @@
   }
 
   var args = [];
+  var storeUrl = document.querySelector('meta[name="numberzoo-store-url"]');
+  if (storeUrl && storeUrl.content) args.push('--store-url', storeUrl.content);
   if (params.get('seed') !== null && /^\d+$/.test(params.get('seed'))) args.push('--seed', params.get('seed'));
 
   window.Module = {
@@ -168,12 +170,15 @@
         // numberZoo.lastRun, and the page says so with a 'numberzoo-run' event.
         if (script !== null) {
           fetch(script).then(function (r) {
-            if (!r.ok) throw new Error(script + ': ' + r.status);
+            if (!r.ok) throw new Error(r.status);
             return r.text();
           }).then(function (text) {
             return runScript(text, {seed: params.get('seed') || 0, name: script});
-          }, function (err) {
-            return {exitCode: 2, dumps: {}, screenshots: {}, audio: [], host: [], log: String(err.message)};
+          }, function () {
+            // As the desktop says it of a script file it cannot read.
+            var line = script + ': cannot be read';
+            console.error(line);
+            return {exitCode: 2, dumps: {}, screenshots: {}, audio: [], host: [], log: line + '\n'};
           }).then(function (result) {
             window.numberZoo.lastRun = result;
             window.dispatchEvent(new CustomEvent('numberzoo-run', {detail: result}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "app/support/app_fixture.h"
 #include "scenes/main_menu/main_screen.h"
@@ -60,7 +61,14 @@ TEST_P(SeedingTest, WritesTheFlagOfEachStoredString) {
 
     launch();
     EXPECT_EQ(store->writes(), concat({c.firstRunFlags, runEnd(), c.secondRunFlags, runEnd(), launchEnd()}));
-    EXPECT_TRUE(store->everyWriteFlushed());
+    // The flags of a run share one transaction; every other write has its own.
+    std::vector<Writes> expected;
+    for (const Writes* flags : {&c.firstRunFlags, &c.secondRunFlags}) {
+        if (!flags->empty()) expected.push_back(*flags);
+        for (const std::string& w : runEnd()) expected.push_back({w});
+    }
+    for (const std::string& w : launchEnd()) expected.push_back({w});
+    EXPECT_EQ(store->transactions(), expected);
     EXPECT_EQ(store->getInteger("SpineResetData"), 1000);
 }
 
@@ -76,7 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The stored text is data: a format directive in it stays as written.
         Seeding{"format_directives_literal", 1000, {{"1000", "%s%n%d"}}, {"SpineDataFlag_%s%n%d=false"},
                 {"SpineDataFlag_%s%n%d=false"}},
-        Seeding{"below_1000_writes_no_flag_first", 999, {{"1000", "x"}}, {}, {"SpineDataFlag_x=false"}}),
+        Seeding{"below_1000_writes_no_flag_first", 999, {{"1000", "x"}}, {}, {"SpineDataFlag_x=false"}},
+        // Every number without a key of its own gives the same flag: the work
+        // follows the keys that exist, not the number. Keys that "%d" never
+        // writes (a sign, a leading zero, below 1000) are not the loop's.
+        Seeding{"largest_int",
+                INT_MAX,
+                {{"1000", "a"}, {"5000", "b"}, {"2147483647", "z"}, {"999", "low"}, {"01001", "zero"}, {"+1002", "sign"}},
+                {"SpineDataFlag_a=false", "SpineDataFlag_=false", "SpineDataFlag_b=false", "SpineDataFlag_z=false"},
+                {"SpineDataFlag_a=false"}},
+        Seeding{"negative", -7, {{"1000", "a"}}, {}, {"SpineDataFlag_a=false"}}),
     [](const ::testing::TestParamInfo<Seeding>& p) { return std::string(p.param.name); });
 
 // Another user of the store raising "SpineResetData" during the first pass
@@ -270,6 +287,56 @@ TEST_P(BannerTest, AppliesWhenATransitionEnds) {
     advance(0.6);
     ASSERT_EQ(scenes().getRunningScene(), in.get());
     EXPECT_EQ(in->getScaleY(), c.incomingScaleY);
+}
+
+// Keeps the height of every quad drawn.
+class QuadHeights : public engine::Renderer {
+public:
+    void drawTriangles(engine::Texture*, const engine::Vertex* v, int n, const int*, int, engine::BlendMode) override {
+        float low = v[0].position.y, high = v[0].position.y;
+        for (int i = 1; i < n; ++i) {
+            low = std::min(low, v[i].position.y);
+            high = std::max(high, v[i].position.y);
+        }
+        heights.push_back(high - low);
+    }
+    std::vector<float> heights;
+};
+
+// At the start of a slide the new scene is the transition: the rule's scale
+// on it applies to both scenes it draws, so the picture keeps the banner's
+// height through the slide and does not jump when the slide ends.
+TEST_F(AppFixture, TheBannersHeightHoldsThroughASlide) {
+    launch();
+    auto quads = std::make_unique<QuadHeights>();
+    QuadHeights* drawn = quads.get();
+    eng().setRenderer(std::move(quads));
+    store->setBool("AdView", true);
+    store->setBool("isAdLoaded", true);
+    store->setFloat("AdScaleRatio", 0.9f);
+    store->flush();
+    auto sceneOf = [](int height) {
+        engine::Scene* s = engine::Scene::create();
+        engine::Sprite* picture =
+            engine::Sprite::createWithTexture(engine::RefPtr<engine::Texture>::adopt(new engine::SizedTexture(8, height)).get());
+        picture->setPosition(512, 384);
+        s->addChild(picture);
+        return s;
+    };
+    scenes().replaceScene(sceneOf(100));
+    eng().tick();
+    scenes().replaceScene(engine::MoveInRightTransition::create(0.5f, sceneOf(200)));
+    advance(0.25);
+    ASSERT_TRUE(scenes().isInTransition());
+    drawn->heights.clear();
+    eng().render();
+    EXPECT_EQ(drawn->heights, (std::vector<float>{90, 180})) << "the old scene, then the new one";
+
+    advance(0.5);
+    ASSERT_FALSE(scenes().isInTransition());
+    drawn->heights.clear();
+    eng().render();
+    EXPECT_EQ(drawn->heights, std::vector<float>{180});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,4 @@
-// Asset set (issue 4): every file the Parts load exists in NZ_ASSET_DIR, is non-empty and
+// Asset set: every file the game loads exists in NZ_ASSET_DIR, is non-empty and
 // decodes at header level: PNG signature and IHDR size, MP3 frame sync (after an optional ID3v2
 // tag), property lists well-formed XML with a <plist> root. Plain C++17 and pugixml, no engine.
 #include <gtest/gtest.h>

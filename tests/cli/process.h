@@ -39,9 +39,11 @@ inline std::string makeTempDir() {
 inline bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // `env` entries ("NAME=value") are set, "NAME=" entries are removed. The
-// child runs in `cwd` and, after `termAfter` seconds (when > 0), gets SIGTERM.
+// child runs in `cwd` and, after `termAfter` seconds (when > 0), gets
+// `termSignal`.
 inline Finished runWith(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                        const std::string& cwd = "/tmp", double termAfter = 0, double limit = 60) {
+                        const std::string& cwd = "/tmp", double termAfter = 0, double limit = 60,
+                        int termSignal = SIGTERM) {
     const std::string dir = makeTempDir();
     const std::string outPath = dir + "/out", errPath = dir + "/err";
     const pid_t pid = ::fork();
@@ -78,7 +80,7 @@ inline Finished runWith(const std::vector<std::string>& args, const std::vector<
         }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (termAfter > 0 && !termed && elapsed >= termAfter) {
-            ::kill(pid, SIGTERM);
+            ::kill(pid, termSignal);
             termed = true;
         }
         if (elapsed >= limit) {

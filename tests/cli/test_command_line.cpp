@@ -2,6 +2,7 @@
 // what it prints, and what it leaves behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -254,6 +255,26 @@ TEST(CommandLine, WindowedRunKeepsSettingsInTheUserDataFolderAndQuitsOnTerm) {
     EXPECT_TRUE(fileExists(dir + "/mine.sqlite"));
     EXPECT_FALSE(fileExists(dir + "/data2/NumberZoo")) << "--store replaces the default";
     fs::remove_all(dir);
+}
+
+// A headless run has no window to close: SIGTERM and SIGINT end it between
+// two frames, with status 0 as at the end of its script, and the store is
+// flushed and closed (SQLite folds its journal back into the file and
+// removes it only on a clean close).
+TEST(CommandLine, HeadlessRunEndsCleanlyOnTermAndInterrupt) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string dir = makeTempDir();
+        std::ofstream(dir + "/long.txt") << "wait 1.0\nhost ScaleMyView 0.5\nstore set Tick int 7\nwait 100000\n";
+        const Finished f = runWith({"--headless", "--script", "long.txt", "--store", "s.sqlite", "--log", "log.txt"},
+                                   {}, dir, 2.0, 30, signal);
+        EXPECT_EQ(f.status, 0) << f.err;
+        EXPECT_NE(readFile(dir + "/log.txt").find("headless run ended by signal " + std::to_string(signal)),
+                  std::string::npos);
+        EXPECT_TRUE(fileExists(dir + "/s.sqlite"));
+        EXPECT_FALSE(fileExists(dir + "/s.sqlite-wal")) << "the store was not closed";
+        fs::remove_all(dir);
+    }
 }
 
 }  // namespace

@@ -90,6 +90,35 @@ TEST(ScriptedRun, ATapOnEmptyGroundChangesNothing) {
     EXPECT_NE(run.log.find("Animal_eyeblink[1]->setPosition(Vec2(600,-134));"), std::string::npos) << run.log;
 }
 
+// Going to the background takes a held touch back, as the platforms do: a
+// drag of the matching board's number ends there, the number goes home, and
+// a touch elsewhere afterwards does not carry it off.
+TEST(ScriptedRun, GoingToTheBackgroundMidDragSendsTheNumberHome) {
+    auto run = runProgram(
+        "wait 1.0\ntap 900 500\nwait 1.4\ndown 512 250\nmove 300 300\nbackground\nforeground\nwait 0.3\n"
+        "down 900 120\nmove 700 150\ndump mid.json\nup 700 150\nwait 0.5\ndump end.json\n");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    for (const char* name : {"mid.json", "end.json"}) {
+        const auto d = run.dump(name);
+        ASSERT_EQ(d["scene"], "LearnJigsawNumber") << name;
+        bool found = false;
+        for (const auto& n : d["nodes"]["children"][0]["children"]) {
+            if (n["name"] != "Drag_Label") continue;
+            found = true;
+            EXPECT_EQ(n["position"], (nlohmann::json{512, 250})) << name;
+        }
+        EXPECT_TRUE(found) << name;
+    }
+    int taps = 0;
+    for (const auto& a : run.audio) {
+        if (a["call"] != "playEffect") continue;
+        const std::string file = a["file"];
+        EXPECT_EQ(file.rfind("Wrong_SFX_", 0), std::string::npos) << file;
+        taps += file == "Tap Button.mp3";
+    }
+    EXPECT_EQ(taps, 1) << "the pick-up alone";
+}
+
 TEST(ScriptedRun, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
     const std::string script = "wait 2\ndump menu.json\ntap 900 660\nwait 1.5\ndump d.json\n";
     auto a = runProgram(script, {"--seed", "7"});

@@ -64,6 +64,20 @@ test('every screen: the same dumps, pictures, sounds and host calls as the deskt
   assert.deepEqual(web.host, native.host);
 });
 
+// The label's box hugs its glyphs in the page too: at home the number to
+// drag stays clear of the row, so a plain tap on it is only a pick-up.
+test('a plain tap on the number to drag plays only the tap, board after board', async (t) => {
+  if (!(await scriptsOrSkip(t))) return;
+  const script = 'wait 1.0\ntap 900 500\nwait 1.4\ntap 512 250\nwait 0.5\n';
+  for (const seed of [1, 2, 4, 5, 6, 7, 8]) {
+    const web = await runInPage(tab.page, script, seed);
+    assert.equal(web.exitCode, 0, web.log);
+    const files = web.audio.filter((a) => a.call === 'playEffect').map((a) => a.file);
+    assert.ok(files.includes('Tap Button.mp3'), `seed ${seed}: ${files}`);
+    assert.deepEqual(files.filter((f) => f.startsWith('Wrong_SFX_')), [], `seed ${seed}`);
+  }
+});
+
 test('a bad script line names itself and runs nothing, as on the desktop', async (t) => {
   if (!(await scriptsOrSkip(t))) return;
   const web = await runInPage(tab.page, 'wait 1\njump 3 4\n', 0);

@@ -2,14 +2,18 @@
 //
 // Platform: anywhere SDL2_mixer opens a device, headless included (the dummy
 // driver consumes audio in real time). Limitations: pitch is not supported
-// (logged once, the effect plays at its own pitch). Effects are decoded once
-// per file and kept until the backend goes; a file that cannot be read plays
-// nothing and is logged once.
+// (logged once, the effect plays at its own pitch). An effect is decoded once
+// per file and kept until a screen goes (releaseIdleEffects frees those no
+// channel is playing; the next screen decodes what it plays again); music is
+// kept until the backend goes. A file that cannot be read plays nothing and
+// is logged once. At most kMostChannels effects sound at once: a new one
+// beyond that takes the channel of the one that started first.
 #include "engine/platform/audio/sdl_mixer_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -23,6 +27,10 @@ namespace engine {
 namespace {
 
 constexpr int kInitialChannels = 32;
+// Far more than a screen ever plays together (a child's fastest taps, each
+// voice cut after 1 s), yet a bound: effects looping forever, or paused in
+// the background, must not grow the mixer without end.
+constexpr int kMostChannels = 256;
 
 int mixerVolume(float volume) {
     if (!(volume > 0.f)) return 0;
@@ -81,6 +89,8 @@ public:
         release(channel);
         owners_[channel] = id;
         channels_[id] = channel;
+        if (channel >= static_cast<int>(startedAt_.size())) startedAt_.resize(channel + 1, 0);
+        startedAt_[channel] = ++started_;
         return true;
     }
 
@@ -146,13 +156,21 @@ private:
     }
 
     // A burst must never drop an effect: when every channel is busy (paused
-    // ones included), double the channels.
+    // ones included), double the channels, up to the most; there, the effect
+    // that started first gives way.
     int freeChannel() {
         for (int channel = 0; channel < allocated_; ++channel)
             if (!Mix_Playing(channel)) return channel;
         int first = allocated_;
-        growChannels(allocated_ * 2);
-        return first < allocated_ ? first : -1;
+        if (allocated_ < kMostChannels) growChannels(std::min(allocated_ * 2, kMostChannels));
+        if (first < allocated_) return first;
+        int oldest = -1;
+        for (int channel = 0; channel < allocated_ && channel < static_cast<int>(startedAt_.size()); ++channel)
+            if (oldest < 0 || startedAt_[channel] < startedAt_[oldest]) oldest = channel;
+        if (oldest < 0) return -1;
+        Mix_HaltChannel(oldest);
+        release(oldest);
+        return oldest;
     }
 
     void growChannels(int count) {
@@ -210,6 +228,8 @@ private:
     std::map<unsigned, int> channels_;  // front id -> channel
     std::map<int, unsigned> owners_;    // channel -> front id
     std::vector<float> gains_;          // per channel
+    std::vector<unsigned long long> startedAt_;  // per channel: when its effect started
+    unsigned long long started_ = 0;
     float effectsVolume_ = 1.f;
     int allocated_ = 0;
     bool pitchLogged_ = false;

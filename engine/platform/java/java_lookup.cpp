@@ -16,11 +16,6 @@ namespace engine {
 
 namespace {
 
-// The class whose loader can see the host's classes. FindClass on a thread
-// that the native side started uses the system loader, which on a phone does
-// not know the app's classes; the loader saved here does.
-constexpr const char* kLoaderAnchorClass = "org/numberzoo/host/HostJniBridge";
-
 JavaVM* g_vm = nullptr;
 jobject g_classLoader = nullptr;  // global reference
 jmethodID g_loadClass = nullptr;
@@ -43,8 +38,8 @@ bool clearException(JNIEnv* env) {
     return true;
 }
 
-void saveClassLoader(JNIEnv* env) {
-    jclass anchor = env->FindClass(kLoaderAnchorClass);
+void saveClassLoader(JNIEnv* env, const char* anchorClass) {
+    jclass anchor = env->FindClass(anchorClass);
     if (clearException(env) || !anchor) return;
     jclass classClass = env->FindClass("java/lang/Class");
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
@@ -162,7 +157,7 @@ uint32_t decodeUtf8(const std::string& s, size_t& i) {
 
 }  // namespace
 
-void JavaLookup::setJavaVM(JavaVM* vm) {
+void JavaLookup::setJavaVM(JavaVM* vm, const char* loaderAnchorClass) {
     if (vm == g_vm) return;
     if (g_classLoader && g_vm) {
         if (JNIEnv* env = getEnv()) env->DeleteGlobalRef(g_classLoader);
@@ -170,7 +165,8 @@ void JavaLookup::setJavaVM(JavaVM* vm) {
     g_classLoader = nullptr;
     g_loadClass = nullptr;
     g_vm = vm;
-    if (JNIEnv* env = getEnv()) saveClassLoader(env);
+    if (!loaderAnchorClass) return;
+    if (JNIEnv* env = getEnv()) saveClassLoader(env, loaderAnchorClass);
 }
 
 JavaVM* JavaLookup::getJavaVM() { return g_vm; }

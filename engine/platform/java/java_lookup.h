@@ -31,7 +31,12 @@ struct JavaCallRecord {
 
 class JavaLookup {
 public:
-    static void setJavaVM(JavaVM* vm);
+    // `loaderAnchorClass`: a host class whose class loader knows the host's
+    // classes. FindClass on a thread the native side started uses the
+    // system loader, which on a phone does not know the app's classes; the
+    // anchor's loader, kept here, serves every later lookup. Without one
+    // only FindClass is asked.
+    static void setJavaVM(JavaVM* vm, const char* loaderAnchorClass = nullptr);
     static JavaVM* getJavaVM();
     // The JNI environment of the calling thread, attaching it if needed;
     // nullptr without a VM.

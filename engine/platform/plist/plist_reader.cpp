@@ -46,9 +46,15 @@ std::string leafText(const pugi::xml_node& node) {
     return text;
 }
 
-Value parseValue(const pugi::xml_node& node);
+// Containers inside containers, the top dictionary being the first: the
+// reader recurses, so a file nested deeper than any real one is refused
+// rather than run out of stack.
+constexpr int kDeepestNesting = 64;
 
-Value parseDict(const pugi::xml_node& node) {
+Value parseValue(const pugi::xml_node& node, int depth);
+
+Value parseDict(const pugi::xml_node& node, int depth) {
+    if (depth > kDeepestNesting) fail(node, "nested deeper than " + std::to_string(kDeepestNesting) + " levels");
     ValueMap map;
     pugi::xml_node pendingKey;
     for (pugi::xml_node child : node.children()) {
@@ -66,7 +72,7 @@ Value parseDict(const pugi::xml_node& node) {
         if (std::strcmp(child.name(), "key") == 0) fail(child, "<key> without a value");
         std::string key = leafText(pendingKey);
         if (map.count(key)) fail(pendingKey, "key \"" + key + "\" appears twice");
-        map.emplace(std::move(key), parseValue(child));
+        map.emplace(std::move(key), parseValue(child, depth + 1));
         pendingKey = pugi::xml_node();
     }
     if (pendingKey) fail(pendingKey, "<key> without a value");
@@ -97,14 +103,15 @@ Value parseBool(const pugi::xml_node& node, bool value) {
     return Value(value);
 }
 
-Value parseValue(const pugi::xml_node& node) {
+Value parseValue(const pugi::xml_node& node, int depth) {
     const char* name = node.name();
-    if (!std::strcmp(name, "dict")) return parseDict(node);
+    if (!std::strcmp(name, "dict")) return parseDict(node, depth);
     if (!std::strcmp(name, "array")) {
+        if (depth > kDeepestNesting) fail(node, "nested deeper than " + std::to_string(kDeepestNesting) + " levels");
         ValueVector items;
         for (pugi::xml_node child : node.children()) {
             if (child.type() == pugi::node_element)
-                items.push_back(parseValue(child));
+                items.push_back(parseValue(child, depth + 1));
             else if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
                      !trimmed(child.value()).empty())
                 fail(child, "text between the items of <array>");
@@ -151,7 +158,7 @@ ValueMap parsePlist(const std::string& xmlText, std::string* error) {
             }
             if (!top) return ValueMap();  // <plist/>: nothing in it
             if (std::strcmp(top.name(), "dict") != 0) fail(top, "the top value is not a <dict>");
-            return parseDict(top).asMap();
+            return parseDict(top, 1).asMap();
         } catch (const ParseError& e) {
             problem = where(e.offset, e.what);
         }

@@ -87,6 +87,17 @@ bool SdlPlatform::start() {
     videoStarted_ = true;
     g_platformAlive = true;
 
+    // The application says what its drawing surface needs; it counts for an
+    // OpenGL window, made from these attributes.
+    if (Application* app = Application::getInstance()) app->initGLContextAttrs();
+    const GLContextAttrs attrs = Application::getGLContextAttrs();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
@@ -133,6 +144,9 @@ bool SdlPlatform::start() {
         SDL_GetRendererInfo(context_->renderer, &info);
         rendererName_ = info.name ? info.name : "?";
         auto renderer = std::make_unique<SdlRenderer>(context_, window_, config_.headless);
+        renderer->setRedraw([this] {
+            if (Engine::current() == &engine_ && &engine_.renderer() == renderer_) engine_.render();
+        });
         renderer_ = renderer.get();
         engine_.setRenderer(std::move(renderer));
     }
@@ -214,13 +228,14 @@ Size SdlPlatform::frameSize() const {
 }
 
 bool SdlPlatform::saveScreenshot(const std::string& path) {
-    if (SdlSoftwareRenderer* soft = softwareRenderer()) return soft->saveScreenshot(path);
+    if (SdlSoftwareRenderer* soft = softwareRenderer())
+        return soft->saveScreenshot(path, config_.screenshotWidth, config_.screenshotHeight);
     SdlRenderer* r = renderer();
     if (!r) {
         log(LogLevel::Warning, "screenshot %s: the engine draws with another renderer", path.c_str());
         return false;
     }
-    return r->saveScreenshot(path);
+    return r->saveScreenshot(path, config_.screenshotWidth, config_.screenshotHeight);
 }
 
 void SdlPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {

@@ -53,6 +53,9 @@ struct SdlPlatformConfig {
     bool fullscreen = false;
     std::string title = "Number Zoo";
     bool audio = true;
+    // Screenshots are this size whatever the window's (the size scripted
+    // runs compare their pictures at).
+    int screenshotWidth = 1024, screenshotHeight = 768;
 };
 
 class SdlPlatform : public Platform {
@@ -79,7 +82,7 @@ public:
     // it can.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
 
-    // The last drawn frame as a 1024 x 768 PNG.
+    // The last drawn frame as a PNG of the configured screenshot size.
     bool saveScreenshot(const std::string& path) override;
 
     // The renderer in use, of its kind; null for the other kind (or when the

@@ -6,15 +6,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
 namespace {
-
-constexpr SDL_Color kClearColor{(kBackdropColour >> 16) & 0xFF, (kBackdropColour >> 8) & 0xFF, kBackdropColour & 0xFF,
-                                255};
 
 SDL_BlendMode sdlBlend(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -22,13 +18,8 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 
 }  // namespace
 
-Size designAreaFor(int frameW, int frameH) {
-    if (Engine* e = Engine::current()) {
-        if (View* view = e->sceneManager().getView()) {
-            const Size d = view->getDesignResolutionSize();
-            if (d.width > 0 && d.height > 0) return d;
-        }
-    }
+Size designAreaFor(const FrameSetup& frame, int frameW, int frameH) {
+    if (frame.designSize.width > 0 && frame.designSize.height > 0) return frame.designSize;
     return Size(static_cast<float>(frameW), static_cast<float>(frameH));
 }
 
@@ -45,7 +36,7 @@ SdlTexture::~SdlTexture() {
 // --- SdlRenderer -----------------------------------------------------------------
 
 SdlRenderer::SdlRenderer(std::shared_ptr<SdlRenderContext> context, SDL_Window* window, bool headless)
-    : context_(std::move(context)), window_(window), headless_(headless), direct_(!headless) {
+    : context_(std::move(context)), headless_(headless), direct_(!headless) {
     SDL_RendererInfo info{};
     if (context_->renderer && SDL_GetRendererInfo(context_->renderer, &info) == 0 && info.name &&
         std::string(info.name) == "software") {
@@ -81,9 +72,7 @@ bool SdlRenderer::ensureWindowOutput() {
 
 bool SdlRenderer::switchToTarget() {
     direct_ = false;
-    Engine* e = Engine::current();
-    if (!drawn_ || !e || &e->renderer() != this) return target_ != nullptr;
-    e->render();
+    if (drawn_ && redraw_) redraw_();
     return target_ != nullptr;
 }
 
@@ -105,7 +94,7 @@ bool SdlRenderer::ensureTarget() {
     return true;
 }
 
-void SdlRenderer::beginFrame() {
+void SdlRenderer::beginFrame(const FrameSetup& frame) {
     inFrame_ = false;
     geometryCalls_ = drawCalls_ = 0;
     xy_.clear();
@@ -115,11 +104,11 @@ void SdlRenderer::beginFrame() {
     if (!(direct_ ? ensureWindowOutput() : ensureTarget())) return;
     SDL_Renderer* r = context_->renderer;
     SDL_SetRenderTarget(r, direct_ ? nullptr : target_);
-    SDL_SetRenderDrawColor(r, kClearColor.r, kClearColor.g, kClearColor.b, kClearColor.a);
+    SDL_SetRenderDrawColor(r, frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 255);
     SDL_RenderClear(r);
 
     // The design area is stretched onto the whole frame, each axis on its own.
-    const Size design = designAreaFor(targetW_, targetH_);
+    const Size design = designAreaFor(frame, targetW_, targetH_);
     designH_ = design.height;
     scaleX_ = float(targetW_) / design.width;
     scaleY_ = float(targetH_) / design.height;
@@ -312,7 +301,7 @@ bool SdlRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height)
     return ok;
 }
 
-bool SdlRenderer::saveScreenshot(const std::string& path) {
+bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height) {
     if (direct_ && !inFrame_) switchToTarget();
     SDL_Renderer* r = context_->renderer;
     if (!r || !target_) {
@@ -322,9 +311,8 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
     SDL_Texture* previous = SDL_GetRenderTarget(r);
     SDL_Texture* source = target_;
     SDL_Texture* scaled = nullptr;
-    if (targetW_ != kScreenshotWidth || targetH_ != kScreenshotHeight) {
-        scaled = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenshotWidth,
-                                   kScreenshotHeight);
+    if (targetW_ != width || targetH_ != height) {
+        scaled = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!scaled) {
             log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());
             return false;
@@ -335,8 +323,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
         source = scaled;
     }
     SDL_SetRenderTarget(r, source);
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, kScreenshotWidth, kScreenshotHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     bool ok = surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
                                               surface->pitch) == 0;
     if (ok) ok = IMG_SavePNG(surface, path.c_str()) == 0;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,16 +26,9 @@ struct SDL_Window;
 
 namespace engine {
 
-// The design area the engine's view draws, stretched onto a frame of
-// frameW x frameH pixels: the view's design size, or the frame's own size
-// when there is no view yet.
-Size designAreaFor(int frameW, int frameH);
-
-// Sky blue behind every scene: what a child sees where no picture is.
-constexpr uint32_t kBackdropColour = 0x84CCF0;
-// Screenshots are this size whatever the frame's.
-constexpr int kScreenshotWidth = 1024;
-constexpr int kScreenshotHeight = 768;
+// The design area a frame of frameW x frameH pixels shows: the setup's
+// design size, or the frame's own size when it has none.
+Size designAreaFor(const FrameSetup& frame, int frameW, int frameH);
 
 // The SDL renderer shared by every texture made from it. When the platform
 // goes it destroys the renderer (which frees every texture made from it) and
@@ -70,16 +64,20 @@ public:
     SdlRenderer(std::shared_ptr<SdlRenderContext> context, SDL_Window* window, bool headless);
     ~SdlRenderer() override;
 
-    void beginFrame() override;
+    void beginFrame(const FrameSetup& frame) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                        BlendMode blend) override;
     // Draws what is batched and shows the frame (on a window).
     void endFrame() override;
     void present();
 
-    // Writes the last frame as a 1024 x 768 PNG (scaled when the frame has
-    // another size). False, with one log line, when it cannot.
-    bool saveScreenshot(const std::string& path);
+    // How the frame on screen is drawn again when a window drawn straight
+    // into first has to keep its frames (the platform's: it knows the engine).
+    void setRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+
+    // Writes the last frame as a width x height PNG (scaled when the frame
+    // has another size). False, with one log line, when it cannot.
+    bool saveScreenshot(const std::string& path, int width, int height);
     // The last frame's pixels at the frame size, 4 bytes a pixel in R, G, B,
     // A order, rows from the top. False before the first frame.
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
@@ -107,7 +105,7 @@ private:
     bool switchToTarget();
 
     std::shared_ptr<SdlRenderContext> context_;
-    SDL_Window* window_;
+    std::function<void()> redraw_;
     bool headless_;
     bool direct_;  // drawing into the window's back buffer, no target texture
     bool drawn_ = false;

@@ -26,7 +26,7 @@ static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && offsetof(PixelRect, h) ==
 
 SdlSoftwareRenderer::SdlSoftwareRenderer(SDL_Window* window) : window_(window) {}
 
-void SdlSoftwareRenderer::beginFrame() {
+void SdlSoftwareRenderer::beginFrame(const FrameSetup& frame) {
     inFrame_ = false;
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!surface) {
@@ -39,13 +39,14 @@ void SdlSoftwareRenderer::beginFrame() {
     const Uint32 format = surface->format->format;
     direct_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface) &&
               surface->pitch % 4 == 0;
+    const uint32_t clear = (uint32_t(frame.clearColor.r) << 16) | (uint32_t(frame.clearColor.g) << 8) | frame.clearColor.b;
     if (direct_) {
-        compositor_.beginFrame(surface->w, surface->h, kBackdropColour, static_cast<uint32_t*>(surface->pixels),
+        compositor_.beginFrame(surface->w, surface->h, clear, static_cast<uint32_t*>(surface->pixels),
                                surface->pitch / 4);
     } else {
-        compositor_.beginFrame(surface->w, surface->h, kBackdropColour);
+        compositor_.beginFrame(surface->w, surface->h, clear);
     }
-    const Size design = designAreaFor(surface->w, surface->h);
+    const Size design = designAreaFor(frame, surface->w, surface->h);
     designH_ = design.height;
     scaleX_ = float(surface->w) / design.width;
     scaleY_ = float(surface->h) / design.height;
@@ -153,18 +154,18 @@ bool SdlSoftwareRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int*
                              SDL_PIXELFORMAT_RGBA32, rgba->data(), frame.width * 4) == 0;
 }
 
-bool SdlSoftwareRenderer::saveScreenshot(const std::string& path) {
+bool SdlSoftwareRenderer::saveScreenshot(const std::string& path, int width, int height) {
     const PixelFrame& frame = compositor_.frame();
     if (!frameReadable()) {
         log(LogLevel::Warning, "screenshot %s: no frame has been drawn yet", path.c_str());
         return false;
     }
     SDL_Surface* source = wrapFrame(frame);
-    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, kScreenshotWidth, kScreenshotHeight, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Surface* out = nullptr;
     bool ok = source && sized;
     if (ok) {
-        ok = frame.width == kScreenshotWidth && frame.height == kScreenshotHeight
+        ok = frame.width == width && frame.height == height
                  ? SDL_BlitSurface(source, nullptr, sized, nullptr) == 0
                  : SDL_SoftStretchLinear(source, nullptr, sized, nullptr) == 0;
     }

@@ -30,7 +30,7 @@ class SdlSoftwareRenderer : public Renderer {
 public:
     explicit SdlSoftwareRenderer(SDL_Window* window);
 
-    void beginFrame() override;
+    void beginFrame(const FrameSetup& frame) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                        BlendMode blend) override;
     // Redraws what changed and sends it to the window.
@@ -40,8 +40,8 @@ public:
     // next frame sends the whole kept frame again.
     void windowExposed() { showWhole_ = true; }
 
-    // As SdlRenderer's: a 1024 x 768 PNG of the last frame, and its pixels.
-    bool saveScreenshot(const std::string& path);
+    // As SdlRenderer's: a width x height PNG of the last frame, and its pixels.
+    bool saveScreenshot(const std::string& path, int width, int height);
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
 
     const PixelCompositor& compositor() const { return compositor_; }

@@ -29,27 +29,19 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// A label's box is its picture's, so rows the glyphs leave empty above and
-// below (room for accents and the line gap, a quarter of the height of a
-// number) are cut, as many from each side, so that the text stays centred
-// where it was. With the full line, the boxes of big numbers reach their
-// neighbours' although the digits are far apart.
-SDL_Surface* trimEmptyRows(SDL_Surface* surface) {
-    if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 || SDL_MUSTLOCK(surface)) return surface;
-    const Uint32 alpha = surface->format->Amask;
-    auto empty = [&](int y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            if (row[x] & alpha) return false;
-        return true;
-    };
-    int top = 0;
-    while (top < surface->h && empty(top)) ++top;
-    if (top == surface->h) return surface;  // only spaces: the line keeps its height
-    int bottom = 0;
-    while (empty(surface->h - 1 - bottom)) ++bottom;
-    const int cut = std::min(top, bottom);
-    if (cut == 0) return surface;
+// A label's box is its picture's: the rows emptyRowsAroundText finds are
+// cut. It reads the alpha as a pixel's fourth byte, which it is in the 32-bit
+// surfaces with the alpha in the high byte that SDL_ttf gives, on the
+// little-endian machines we build for.
+int emptyRowsToCut(const SDL_Surface* surface) {
+    const Uint32 highByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0xFF000000u : 0x000000FFu;
+    if (surface->format->BytesPerPixel != 4 || surface->format->Amask != highByte || SDL_MUSTLOCK(surface)) return 0;
+    return emptyRowsAroundText(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h,
+                               size_t(surface->pitch));
+}
+
+SDL_Surface* cutRows(SDL_Surface* surface, int cut) {
+    if (cut <= 0) return surface;
     SDL_Surface* trimmed =
         SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h - 2 * cut, 32, surface->format->format);
     if (!trimmed) return surface;
@@ -153,42 +145,76 @@ TTF_Font* SdlTextRenderer::font(const std::string& name, int size, int outline) 
 }
 
 RefPtr<Texture> SdlTextRenderer::render(const std::string& text, const TextStyle& style) {
+    return draw(text, style, false).fill;
+}
+
+TextPictures SdlTextRenderer::renderParts(const std::string& text, const TextStyle& style) {
+    // Tinting leaves black black: such an outline can share the fill's texture.
+    return draw(text, style, !(style.outlineColor == Color3B::BLACK));
+}
+
+TextPictures SdlTextRenderer::draw(const std::string& text, const TextStyle& style, bool outlineApart) {
     const int size = std::max(1, static_cast<int>(std::lround(style.fontSize)));
     const int outline = std::max(0, style.outlineWidth);
     TTF_Font* fill = font(style.fontFile, size, 0);
     if (!fill) {
         // No font anywhere: keep the layout sizes plausible.
-        return NullTextRenderer().render(text, style);
+        return {NullTextRenderer().render(text, style), RefPtr<Texture>()};
     }
     if (text.empty())
-        return RefPtr<Texture>::adopt(new SizedTexture(0, TTF_FontHeight(fill) + 2 * outline));
+        return {RefPtr<Texture>::adopt(new SizedTexture(0, TTF_FontHeight(fill) + 2 * outline)), RefPtr<Texture>()};
 
     const bool multiline = text.find('\n') != std::string::npos;
-    auto draw = [&](TTF_Font* f, const Color3B& c) {
+    auto rendered = [&](TTF_Font* f, const Color3B& c) {
         const SDL_Color color{c.r, c.g, c.b, 255};
         return multiline ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), color, 0)
                          : TTF_RenderUTF8_Blended(f, text.c_str(), color);
     };
-    SDL_Surface* surface = draw(fill, Color3B::WHITE);
+    SDL_Surface* surface = rendered(fill, Color3B::WHITE);
     if (!surface) {
         log(LogLevel::Warning, "text \"%s\" not rendered (%s)", text.c_str(), TTF_GetError());
-        return NullTextRenderer().render(text, style);
+        return {NullTextRenderer().render(text, style), RefPtr<Texture>()};
     }
+    SDL_Surface* back = nullptr;
     if (outline > 0) {
         TTF_Font* outer = font(style.fontFile, size, outline);
-        SDL_Surface* back = outer ? draw(outer, style.outlineColor) : nullptr;
-        if (back) {
-            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
-            SDL_Rect at{outline, outline, surface->w, surface->h};
-            SDL_BlitSurface(surface, nullptr, back, &at);
+        back = outer ? rendered(outer, style.outlineColor) : nullptr;
+    }
+    SDL_Rect at{outline, outline, surface->w, surface->h};
+    if (back && outlineApart) {
+        // The fill alone on a clear canvas of the outline's size.
+        SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, back->w, back->h, 32, surface->format->format);
+        if (canvas) {
+            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(surface, nullptr, canvas, &at);
             SDL_FreeSurface(surface);
-            surface = back;
+            // Both lose the rows the outline leaves empty, which the fill
+            // leaves empty too.
+            if (!multiline) {
+                const int cut = emptyRowsToCut(back);
+                back = cutRows(back, cut);
+                canvas = cutRows(canvas, cut);
+            }
+            RefPtr<Texture> filled = textureOf(canvas);
+            RefPtr<Texture> outlined = textureOf(back);
+            if (!filled) return {NullTextRenderer().render(text, style), RefPtr<Texture>()};
+            return {filled, outlined};
         }
     }
-    if (!multiline) surface = trimEmptyRows(surface);
+    if (back) {
+        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(surface, nullptr, back, &at);
+        SDL_FreeSurface(surface);
+        surface = back;
+    }
+    if (!multiline) surface = cutRows(surface, emptyRowsToCut(surface));
+    RefPtr<Texture> texture = textureOf(surface);
+    return {texture ? texture : NullTextRenderer().render(text, style), RefPtr<Texture>()};
+}
+
+RefPtr<Texture> SdlTextRenderer::textureOf(SDL_Surface* surface) {
     RefPtr<Texture> texture = makeSdlTexture(context_, surface);
     SDL_FreeSurface(surface);
-    if (!texture) return NullTextRenderer().render(text, style);
     return texture;
 }
 

@@ -3,9 +3,11 @@
 // The fill is rendered white so that a label's colour tints it through the
 // vertex colours; the outline is a second rendering with the font's outline
 // set, behind the fill, which sits offset by the outline width (SDL_ttf's
-// outline glyphs are that much larger on every side). Because the whole
-// texture is tinted, an outline keeps its own colour only under a white or
-// black-outlined label: the game's labels use black outlines.
+// outline glyphs are that much larger on every side). A black outline shares
+// the fill's texture (tinting leaves it black); an outline of another colour
+// is a texture apart, drawn untinted beneath the fill, so that it keeps its
+// colour under any label colour. Below full opacity such an outline shows a
+// little through the fill, the two being blended one after the other.
 // Fonts are opened once per (file, size, outline).
 // Font lookup: the asset folders, then the "font-aliases.txt" files in them
 // (lines "NAME /absolute/path.ttf", '#' comments), then a DejaVu font of the
@@ -24,6 +26,7 @@
 #include "engine/platform/sdl/sdl_renderer.h"
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -32,6 +35,7 @@ public:
     SdlTextRenderer(std::shared_ptr<SdlRenderContext> context, const FileLocator& files);
     ~SdlTextRenderer() override;
     RefPtr<Texture> render(const std::string& text, const TextStyle& style) override;
+    TextPictures renderParts(const std::string& text, const TextStyle& style) override;
     // Fonts that failed to open stay remembered: they are not tried (and
     // logged) again.
     void releaseFonts() override;
@@ -41,6 +45,8 @@ public:
     size_t openFontCount() const { return fonts_.size(); }
 
 private:
+    TextPictures draw(const std::string& text, const TextStyle& style, bool outlineApart);
+    RefPtr<Texture> textureOf(SDL_Surface* surface);  // frees the surface
     TTF_Font* font(const std::string& name, int size, int outline);
     std::string aliasFor(const std::string& name) const;
 

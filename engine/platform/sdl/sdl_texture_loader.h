@@ -1,8 +1,10 @@
 // Texture loader on SDL2_image: PNG (and whatever else SDL2_image reads)
-// into SDL textures of the platform's renderer.
+// into textures of the platform's renderer: SDL textures for SDL_Renderer,
+// premultiplied pixels in memory for the software compositor, which need no
+// renderer and so may be decoded ahead on loading threads.
 //
-// Limitations: textures are kept whole in GPU memory, no atlas, no
-// mipmaps; filtering is linear. A file that cannot be read gives null: the
+// Limitations: pictures are kept whole, no atlas, no mipmaps; filtering is
+// linear. A file that cannot be read gives null: the
 // texture cache logs it once and asks for the placeholder, a 64 x 64
 // magenta and white checker that no artist would draw.
 // Dependencies: SDL2, SDL2_image.

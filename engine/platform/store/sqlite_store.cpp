@@ -11,6 +11,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include "engine/core/convert.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -114,12 +115,12 @@ public:
     int getInteger(const std::string& key) override {
         if (fallback_) return fallback_->getInteger(key);
         StoreEntry e;
-        return read(key, e) ? static_cast<int>(e.asInteger()) : 0;
+        return read(key, e) ? saturatingCast<int>(e.asInteger()) : 0;
     }
     float getFloat(const std::string& key) override {
         if (fallback_) return fallback_->getFloat(key);
         StoreEntry e;
-        return read(key, e) ? static_cast<float>(e.asFloat()) : 0.f;
+        return read(key, e) ? saturatingCast<float>(e.asFloat()) : 0.f;
     }
     bool getBool(const std::string& key) override {
         if (fallback_) return fallback_->getBool(key);

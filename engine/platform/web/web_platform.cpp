@@ -1,3 +1,6 @@
+// The browser platform: canvas, WebGL context, the page's events and the
+// animation-frame loop, and the services it installs into the engine.
+// Limitations and dependencies: web_platform.h.
 #include "engine/platform/web/web_platform.h"
 
 #include <emscripten/emscripten.h>
@@ -197,9 +200,14 @@ void WebPlatform::frameTick() {
     const double started = emscripten_get_now();
     bool going = loopFrame_ != nullptr;
     if (config_.scripted) {
-        // As many frames as fit in a slice of this animation frame: a long
-        // script plays in a fraction of its time and the page stays alive.
+        // As many frames as fit in a slice of this animation frame, so that a
+        // long script plays in a fraction of its time and the page stays
+        // alive. Nobody sees those frames: only the slice's last is drawn,
+        // to show where the run is (screenshots draw their own).
+        engine_.setRenderingEnabled(false);
         while (going && emscripten_get_now() - started < kScriptedSliceMs) going = loopFrame_();
+        engine_.setRenderingEnabled(true);
+        if (going) engine_.render();
     } else {
         // Fixed steps paced to the clock; the display may be slower or faster.
         const double step = engine_.frameStep() * 1000.0;

@@ -60,6 +60,11 @@ mergeInto(LibraryManager.library, {
       };
       for (var type in phases) canvas.addEventListener(type, onPointer);
       canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      // A tablet may take the graphics away from a page left in the
+      // background; every picture goes with them. The page starts afresh
+      // once they are back rather than show a frozen game.
+      canvas.addEventListener('webglcontextlost', function(e) { e.preventDefault(); });
+      canvas.addEventListener('webglcontextrestored', function() { location.reload(); });
       var onKey = function(e) {
         if (e.repeat) return;
         var code = 0;
@@ -74,8 +79,12 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('popstate', function() {
         if (nzWeb.ended) return;
         history.pushState({numberZoo: true}, '');
-        _nz_web_key(6, 1);
-        _nz_web_key(6, 0);
+        // As a task of its own: a Back key sent from inside a traversal the
+        // browser itself started (its back button) was seen to go nowhere.
+        setTimeout(function() {
+          _nz_web_key(6, 1);
+          _nz_web_key(6, 0);
+        }, 0);
       });
       document.addEventListener('visibilitychange', function() { nzWeb.setHidden(document.visibilityState === 'hidden'); });
       window.addEventListener('pagehide', function() { nzWeb.setHidden(true); });

@@ -1,3 +1,6 @@
+// WebGL 1 renderer of the browser page: one premultiplied-alpha shader, one
+// stream vertex buffer, a batch per picture and blend mode.
+// Limitations and dependencies: web_renderer.h.
 #include "engine/platform/web/web_renderer.h"
 
 #include <GLES2/gl2.h>
@@ -163,7 +166,7 @@ bool WebRenderer::setUp() {
     return true;
 }
 
-void WebRenderer::beginFrame() {
+void WebRenderer::beginFrame(const FrameSetup& frame) {
     inFrame_ = false;
     drawCalls_ = batches_ = 0;
     vertices_.clear();
@@ -178,18 +181,13 @@ void WebRenderer::beginFrame() {
     if (targetW_ <= 0 || targetH_ <= 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, targetW_, targetH_);
-    glClearColor(float((kWebBackdropColour >> 16) & 0xFF) / 255.f, float((kWebBackdropColour >> 8) & 0xFF) / 255.f,
-                 float(kWebBackdropColour & 0xFF) / 255.f, 1.f);
+    glClearColor(float(frame.clearColor.r) / 255.f, float(frame.clearColor.g) / 255.f,
+                 float(frame.clearColor.b) / 255.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
 
     // Design units to clip space: the design area fills the frame.
     Size design{float(targetW_), float(targetH_)};
-    if (Engine* e = Engine::current()) {
-        if (View* view = e->sceneManager().getView()) {
-            const Size d = view->getDesignResolutionSize();
-            if (d.width > 0 && d.height > 0) design = d;
-        }
-    }
+    if (frame.designSize.width > 0 && frame.designSize.height > 0) design = frame.designSize;
     glUseProgram(program_);
     glUniform4f(scaleLocation_, 2.f / design.width, 2.f / design.height, -1.f, -1.f);
     inFrame_ = true;

@@ -7,7 +7,8 @@
 // (one, one). The design area is stretched onto the whole canvas, each axis
 // on its own, as on the desktop.
 // Limitations: 16-bit indices (a batch is drawn early at 65 536 vertices); no
-// clipping; a lost WebGL context is not restored (the page must be reloaded).
+// clipping; a lost WebGL context is not rebuilt: the page reloads once the
+// browser gives it back (web_platform.js).
 // Dependencies: emscripten's libGL (WebGL through GLES2) and html5.h.
 #pragma once
 
@@ -20,8 +21,6 @@
 
 namespace engine {
 
-// Sky blue behind every scene, as on the desktop.
-constexpr uint32_t kWebBackdropColour = 0x84CCF0;
 // Screenshots are this size whatever the canvas's.
 constexpr int kWebScreenshotWidth = 1024;
 constexpr int kWebScreenshotHeight = 768;
@@ -60,7 +59,7 @@ public:
     explicit WebRenderer(std::shared_ptr<WebGlContext> context);
     ~WebRenderer() override;
 
-    void beginFrame() override;
+    void beginFrame(const FrameSetup& frame) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                        BlendMode blend) override;
     void endFrame() override;

@@ -1,3 +1,5 @@
+// Pictures of the browser page: stb_image decodes, WebGL keeps them.
+// Limitations and dependencies: web_texture_loader.h.
 #include "engine/platform/web/web_texture_loader.h"
 
 #include <vector>

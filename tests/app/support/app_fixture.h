@@ -87,6 +87,20 @@ public:
         return true;
     }
 
+    // The writes, grouped by the flush that commits them.
+    std::vector<std::vector<std::string>> transactions() const {
+        std::vector<std::vector<std::string>> out(1);
+        for (const auto& l : log) {
+            if (l == "flush") {
+                out.emplace_back();
+            } else {
+                out.back().push_back(l);
+            }
+        }
+        out.pop_back();  // after the last flush: nothing, or writes not committed
+        return out;
+    }
+
     std::vector<std::string> log;
     // Runs after each write: another user of the file acting meanwhile.
     std::function<void(const std::string& key)> afterWrite;

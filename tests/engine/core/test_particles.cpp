@@ -2,7 +2,9 @@
 // drawing, and the finished state.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/particle.h"
@@ -201,6 +203,39 @@ TEST_F(ParticleTest, SameSeedSamePicturesAndTheGameRandomIsUntouched) {
     EXPECT_EQ(first.first, second.first);
     eng().seed(7);
     EXPECT_EQ(first.second, eng().random().next()) << "particles drew from the game's random source";
+}
+
+// A damaged file may hold nan or numbers far beyond any sensible range: each
+// setting is held to its type's range, and what grows from nan (colours,
+// sizes) draws as nothing rather than as an undefined conversion.
+TEST_F(ParticleTest, DamagedNumbersAreHeldToTheirRangeAndDrawn) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    engine::ValueMap file;
+    file["maxParticles"] = engine::Value(1e12);
+    file["emitterType"] = engine::Value(nan);
+    file["blendFuncDestination"] = engine::Value(-1e300);
+    file["particleLifespan"] = engine::Value(1e300);
+    file["duration"] = engine::Value(-1.0);
+    file["startParticleSize"] = engine::Value(nan);
+    for (const char* channel : {"Red", "Green", "Blue", "Alpha"}) {
+        file[std::string("startColor") + channel] = engine::Value(nan);
+        file[std::string("finishColor") + channel] = engine::Value(1e300);
+    }
+    const ParticleConfig c = engine::parseParticleConfig(file);
+    EXPECT_EQ(c.maxParticles, 10000);
+    EXPECT_EQ(c.mode, ParticleConfig::Mode::Gravity);
+    EXPECT_EQ(c.blendDestination, INT_MIN);
+    EXPECT_EQ(c.lifespan, std::numeric_limits<float>::max());
+
+    engine::ValueMap odd = file;
+    odd["startParticleSize"] = engine::Value(20.0);
+    odd["startColorAlpha"] = engine::Value(1.0);
+    for (const engine::ValueMap& m : {file, odd}) add(engine::parseParticleConfig(m))->setPosition(300.f, 200.f);
+    advance(0.5);
+    recorder_->calls.clear();
+    eng().render();
+    for (const auto& call : recorder_->calls)
+        for (const engine::Vertex& v : call.vertices) EXPECT_EQ(v.color.r, 0) << "nan red draws as none";
 }
 
 TEST_F(ParticleTest, MissingFileGivesASystemThatEmitsNothingAndOneLogLine) {

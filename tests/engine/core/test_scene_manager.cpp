@@ -58,6 +58,22 @@ TEST_F(Scenes, FirstSceneRunsFromTheFrameAfterItIsRecorded) {
     EXPECT_EQ(journal, (Journal{"hook none -> A", "A enter"}));
 }
 
+// Input of the very first frame reaches the first scene, in that frame,
+// once the scene has started; its timers still count from the next frame.
+TEST_F(Scenes, TheFirstFramesTouchReachesTheFirstScene) {
+    int ran = 0;
+    ProbeScene* a = probe("A", &ran);
+    Journal touches;
+    listenTouches(a, "A", &touches, [](engine::Touch*) { return true; });
+    scenes().runWithScene(a);
+    down(500, 300);
+    EXPECT_EQ(touches, (Journal{"A began"}));
+    EXPECT_EQ(ran, 0);
+    up(500, 300);
+    EXPECT_EQ(touches, (Journal{"A began", "A ended"}));
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(Scenes, ReplaceWithoutTransitionDestroysTheOldSceneAtTheEndOfTheFrame) {
     int ranA = 0, ranB = 0;
     start(probe("A", &ranA));

@@ -18,6 +18,7 @@
 
 namespace nz::platformtest {
 
+constexpr engine::Color3B kSky{0x84, 0xCC, 0xF0};
 constexpr const char* kTestFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 inline std::string dataDir() { return std::string(NZ_SOURCE_DIR) + "/tests/engine/platform/data"; }
@@ -72,6 +73,8 @@ protected:
         engine::View* view = engine::View::create("test", platform_->frameSize());
         view->setDesignResolutionSize(designW, designH, engine::ResolutionPolicy::ExactFit);
         engine_->sceneManager().setView(view);
+        // The game's sky behind the scenes, as the reference pictures show.
+        engine_->sceneManager().setClearColor(kSky);
         char pattern[] = "/tmp/nz-sdl-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         tmp_ = pattern;

@@ -3,6 +3,8 @@
 // data/tone_2s.mp3: a 2 s 440 Hz sine made with sox and lame for these tests.
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -139,6 +141,20 @@ TEST_F(MixerAudio, ABurstBeyondTheFirstChannelsDropsNoEffect) {
     for (unsigned id : ids) EXPECT_TRUE(audio_->isEffectPlaying(id)) << "effect " << id;
     audio_->stopEffect(ids[35]);
     for (unsigned id : ids) EXPECT_EQ(audio_->isEffectPlaying(id), id != ids[35]) << "effect " << id;
+}
+
+// Effects that never end (looping) stop at 256 at once: the mixer does not
+// grow beyond, and each new one takes the place of the one started first.
+TEST_F(MixerAudio, ChannelsStopGrowingAtTheMostAndTheOldestEffectGivesWay) {
+    std::vector<unsigned> ids;
+    for (int i = 0; i < 600; ++i) ids.push_back(audio_->playEffect("tone_2s.mp3", true));
+    EXPECT_EQ(Mix_AllocateChannels(-1), 256);
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(audio_->isEffectPlaying(ids[i]), i >= 600 - 256) << "effect " << i;
+    audio_->pauseAllEffects();  // paused ones still hold their channels
+    const unsigned late = audio_->playEffect("tone_2s.mp3");
+    EXPECT_TRUE(audio_->isEffectPlaying(late));
+    EXPECT_FALSE(audio_->isEffectPlaying(ids[600 - 256]));
+    EXPECT_TRUE(audio_->isEffectPlaying(ids[600 - 255]));
 }
 
 TEST_F(MixerAudio, AMissingFilePlaysNothingAndIsLoggedOnce) {

@@ -129,6 +129,32 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"root_is_not_plist", "<dict><key>a</key><integer>1</integer></dict>", "<dict>"}),
     [](const ::testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// The top dictionary is the first level: 63 arrays inside it make 64.
+// Deeper files are refused at the first container too deep, and a file of
+// 200 000 levels is refused like any other rather than running out of stack.
+TEST(Plist, NestingIsReadToSixtyFourLevelsAndRefusedBeyond) {
+    auto nested = [](int arrays) {
+        return plist("<dict><key>d</key>" + repeated("<array>", arrays) + repeated("</array>", arrays) + "</dict>");
+    };
+    std::string error;
+    EXPECT_EQ(engine::parsePlist(nested(63), &error).count("d"), 1u) << error;
+    EXPECT_EQ(error, "");
+    for (int arrays : {64, 200000}) {
+        const std::string text = nested(arrays);
+        EXPECT_TRUE(engine::parsePlist(text, &error).empty());
+        ASSERT_EQ(error.rfind("byte ", 0), 0u) << error;
+        const size_t offset = std::stoul(error.substr(5));
+        EXPECT_EQ(text.compare(offset, 7, "<array>"), 0) << error;
+        EXPECT_EQ(offset, text.find("<array>") + 63 * 7) << "the 64th array is the first too deep";
+    }
+}
+
 class PlistFile : public ::testing::Test {
 protected:
     void TearDown() override {

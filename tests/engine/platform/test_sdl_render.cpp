@@ -62,6 +62,22 @@ void labelScene(engine::Scene* scene) {
     scene->addChild(word);
 }
 
+// Outlines of a colour of their own under labels of other colours.
+void colouredOutlineScene(engine::Scene* scene) {
+    Label* number = Label::createWithTTF("15", kTestFont, 110);
+    number->enableOutline(Color3B(30, 90, 230), 6);
+    number->setColor(Color3B(255, 214, 0));
+    number->setPosition(170, 220);
+    scene->addChild(number);
+
+    Label* word = Label::createWithTTF("Zoo", kTestFont, 64);
+    word->enableOutline(Color3B::WHITE, 4);
+    word->setColor(Color3B(200, 30, 60));
+    word->setRotation(-12);
+    word->setPosition(380, 110);
+    scene->addChild(word);
+}
+
 void particleScene(engine::Scene* scene) {
     ParticleSystem* burst = ParticleSystem::create("burst.plist");
     burst->setPosition(160, 60);
@@ -91,6 +107,7 @@ TEST_P(ReferenceTest, FrameMatchesStoredPicture) {
 
 const auto kNodeKinds = ::testing::Values(ReferenceCase{"sprite_transform", spriteScene, 1},
                                           ReferenceCase{"label_outline", labelScene, 1},
+                                          ReferenceCase{"label_coloured_outline", colouredOutlineScene, 1},
                                           // 0.5 s in: the burst at its height, the ring full.
                                           ReferenceCase{"particle_burst", particleScene, 30});
 auto caseName = [](const ::testing::TestParamInfo<ReferenceCase>& p) { return std::string(p.param.name); };
@@ -179,6 +196,33 @@ TEST_F(SoftwareRendererTest, ScreenshotIs1024By768) {
     EXPECT_EQ(shot->w, 1024);
     EXPECT_EQ(shot->h, 768);
     SDL_FreeSurface(shot);
+}
+
+TEST_F(SoftwareRendererTest, ScreensBuiltWhilePicturesLoadAheadGetEveryPictureWhole) {
+    // As the menu does: the screen's pictures are asked for ahead, then at
+    // once one by one while the workers are still at them, screen after screen.
+    constexpr int kPictures = 16;
+    std::vector<std::string> names;
+    for (int i = 0; i < kPictures; ++i) {
+        SDL_Surface* s = newSurface(96 + i, 64);
+        fill(s, 0, 0, 96 + i, 64, 200, 40, Uint8(10 * i), 180);
+        names.push_back("ahead" + std::to_string(i) + ".png");
+        ASSERT_EQ(IMG_SavePNG(s, (tmp_ + "/" + names.back()).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    runScene();
+    for (int round = 0; round < 6; ++round) {
+        engine::Scene* scene = engine::Scene::create();
+        eng().textureCache().prefetch(names);
+        for (int i = 0; i < kPictures; ++i) scene->addChild(Sprite::create(names[size_t(i)]));
+        eng().sceneManager().replaceScene(scene);
+        frames(2);
+        for (int i = 0; i < kPictures; ++i) {
+            auto* sprite = static_cast<Sprite*>(scene->getChildren()[size_t(i)]);
+            ASSERT_EQ(sprite->getTexture()->getPixelsWide(), 96 + i) << names[size_t(i)];
+            ASSERT_FALSE(sprite->getTexture()->isPlaceholder());
+        }
+    }
 }
 
 TEST_F(SdlTest, DesignAreaIsStretchedOntoTheFrameBottomLeftFirst) {

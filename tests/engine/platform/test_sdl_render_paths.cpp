@@ -74,6 +74,7 @@ TEST(SdlWindowRenderPath, WindowDrawnStraightIntoStillGivesItsLastFrame) {
         engine::View* view = engine::View::create("test", platform->frameSize());
         view->setDesignResolutionSize(512, 384, engine::ResolutionPolicy::ExactFit);
         eng.sceneManager().setView(view);
+        eng.sceneManager().setClearColor(nz::platformtest::kSky);
         engine::Scene* scene = engine::Scene::create();
         eng.sceneManager().runWithScene(scene);
         eng.tick();

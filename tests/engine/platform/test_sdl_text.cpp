@@ -1,5 +1,6 @@
 // Labels on SDL_ttf: sizes that follow the text, re-rendering only when the
-// text or its style changes, and the font lookup with its fallbacks.
+// text or its style changes, outlines that keep their colour under any label
+// colour, and the font lookup with its fallbacks.
 #include <fstream>
 
 #include "engine/platform/sdl/sdl_text_renderer.h"
@@ -33,6 +34,10 @@ TEST_F(SdlTest, LabelSizeIsThatOfItsRenderedText) {
     outlined->enableOutline(Color3B::BLACK, 5);
     EXPECT_EQ(outlined->getContentSize().width, two.width + 10);
     EXPECT_EQ(outlined->getContentSize().height, two.height + 10);
+    // An outline of its own colour, drawn apart, makes the same box.
+    Label* coloured = Label::createWithTTF("15", kTestFont, 60);
+    coloured->enableOutline(Color3B(255, 0, 0), 5);
+    EXPECT_EQ(coloured->getContentSize(), outlined->getContentSize());
 
     label->setString("");
     EXPECT_EQ(label->getContentSize().width, 0);
@@ -53,29 +58,58 @@ TEST_F(SdlTest, ColourChangesAreFreeTextAndOutlineChangesRerender) {
     EXPECT_EQ(label->getRenderCount(), 3);
 }
 
-TEST_F(SdlTest, ColourTintsTheWhiteFillAndTheOutlineStaysBlack) {
+// The label's colour tints the fill only: the outline keeps its own colour
+// whatever the label's, on both renderers.
+struct OutlineCase {
+    const char* name;
+    Color3B fill, outline;
+    engine::RendererChoice renderer;
+};
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
+
+class OutlineColour : public SdlTest, public ::testing::WithParamInterface<OutlineCase> {
+protected:
+    OutlineColour() { rendererChoice_ = GetParam().renderer; }
+};
+
+TEST_P(OutlineColour, OutlineKeepsItsColourAndTheFillTakesTheLabels) {
+    const OutlineCase& c = GetParam();
     engine::Scene* scene = runScene();
     Label* label = Label::createWithTTF("8", kTestFont, 300);
-    label->enableOutline(Color3B::BLACK, 12);
-    label->setColor(Color3B(0, 200, 0));
+    label->enableOutline(c.outline, 12);
+    label->setColor(c.fill);
     label->setPosition(256, 192);
     scene->addChild(label);
     frames(1);
-    // Along the middle row, from the left edge of the glyph: black outline,
-    // then the green fill.
+    // Along the middle row, from the left: the background, the outline
+    // (6 pixels wide at half scale), then the fill.
     const Frame f = grab();
+    auto near = [](const uint8_t* p, const Color3B& want) {
+        return std::abs(p[0] - want.r) < 40 && std::abs(p[1] - want.g) < 40 && std::abs(p[2] - want.b) < 40;
+    };
+    const uint8_t* sky = f.at(0, 96);
     int x = 0;
-    while (x < f.w && f.at(x, 96)[0] > 60) ++x;  // sky until something dark
-    ASSERT_LT(x, f.w);
-    const uint8_t* edge = f.at(x + 1, 96);
-    EXPECT_LT(edge[0] + edge[1] + edge[2], 90);
-    bool green = false;
-    for (int k = x; k < x + 30 && k < f.w; ++k) {
-        const uint8_t* p = f.at(k, 96);
-        green = green || (p[1] > 170 && p[0] < 40 && p[2] < 40);
-    }
-    EXPECT_TRUE(green);
+    while (x < f.w && std::abs(f.at(x, 96)[0] - sky[0]) + std::abs(f.at(x, 96)[1] - sky[1]) +
+                              std::abs(f.at(x, 96)[2] - sky[2]) < 60)
+        ++x;
+    ASSERT_LT(x + 3, f.w);
+    const uint8_t* band = f.at(x + 3, 96);
+    EXPECT_TRUE(near(band, c.outline)) << "outline pixel " << int(band[0]) << "," << int(band[1]) << ","
+                                       << int(band[2]);
+    bool filled = false;
+    for (int k = x; k < x + 30 && k < f.w; ++k) filled = filled || near(f.at(k, 96), c.fill);
+    EXPECT_TRUE(filled);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, OutlineColour,
+    ::testing::Values(OutlineCase{"black_on_green", Color3B(0, 200, 0), Color3B::BLACK, engine::RendererChoice::Accelerated},
+                      OutlineCase{"red_on_green", Color3B(0, 200, 0), Color3B(230, 20, 20), engine::RendererChoice::Accelerated},
+                      OutlineCase{"white_on_blue", Color3B(20, 40, 220), Color3B::WHITE, engine::RendererChoice::Accelerated},
+                      OutlineCase{"yellow_on_black", Color3B::BLACK, Color3B(250, 220, 0), engine::RendererChoice::Accelerated},
+                      OutlineCase{"red_on_green_software", Color3B(0, 200, 0), Color3B(230, 20, 20),
+                                  engine::RendererChoice::Software}),
+    [](const ::testing::TestParamInfo<OutlineCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SdlTest, FontsAreFoundByNameThenAliasThenFallback) {
     auto* text = dynamic_cast<engine::SdlTextRenderer*>(&eng().textRenderer());

@@ -44,7 +44,8 @@ protected:
 };
 
 using Activities = ::testing::Types<LearnNumbers, LearnJigsawNumber, LearnJigsawPuzzle>;
-TYPED_TEST_SUITE(ActivitySkeleton, Activities);
+// The empty last argument keeps clang from warning on the macro.
+TYPED_TEST_SUITE(ActivitySkeleton, Activities, );
 
 TYPED_TEST(ActivitySkeleton, TouchesWaitEightTenthsAndTheBackKeyThreeSeconds) {
     TypeParam* scene = this->start();

@@ -211,6 +211,16 @@ TEST_F(MainScreenTest, TimelineVoiceOverAdBackKeyAndTouchesAtOnceAtLaunch) {
     EXPECT_EQ(ads, 1u);
 }
 
+// At launch touches work at once: a tap in the very first frame, before the
+// menu has drawn anything, presses the button under it.
+TEST_F(MainScreenTest, ATapInTheFirstFrameReachesTheMenu) {
+    eng().sceneManager().runWithScene(MainScreen::createScene());
+    tap(900, 660);  // the learn button
+    EXPECT_EQ(Which_Type_Game, 3);
+    EXPECT_EQ(effectsSince(0), (std::vector<std::string>{"zindletitle.mp3", "MainButtonSound.mp3"}));
+    EXPECT_TRUE(inputLocked());
+}
+
 TEST_F(MainScreenTest, AnActivityPressLocksInputAndSlidesTheActivityInFromTheRight) {
     MainScreen* menu = start();
     const size_t childrenBefore = menu->getChildren().size();

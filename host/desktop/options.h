@@ -1,4 +1,4 @@
-// The command line of the game.
+// The desktop program's command line.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +38,5 @@ struct OptionsResult {
 
 OptionsResult parseOptions(int argc, char** argv);
 const char* usageText();
-// A letter first, then letters, digits, '_' and '-', at most 16 characters:
-// a language code can never name a path outside the asset tree.
-bool isValidLanguageCode(const std::string& code);
 
 }  // namespace numberzoo

@@ -1,4 +1,4 @@
-#include "host/runner/options.h"
+#include "host/desktop/options.h"
 
 #include <cctype>
 #include <cerrno>
@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "host/runner/game_start.h"
 
 namespace numberzoo {
 
@@ -30,14 +31,6 @@ const char* usageText() {
            "  --log FILE             the engine's log, debug lines included\n"
            "  --audio-log FILE       one JSON line per audio-engine call\n"
            "  --host-log FILE        one JSON line per attempt to reach the Java host\n";
-}
-
-bool isValidLanguageCode(const std::string& code) {
-    if (code.empty() || code.size() > 16 || !std::isalpha(static_cast<unsigned char>(code[0]))) return false;
-    for (unsigned char c : code) {
-        if (!std::isalnum(c) && c != '_' && c != '-') return false;
-    }
-    return true;
 }
 
 namespace {
