@@ -100,13 +100,13 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
         const std::string path = pathOf(name);
         if (path.empty()) continue;
         // Only plain pixels cross threads, through the promise.
-        auto result = std::make_shared<std::promise<DecodedPicture>>();
+        auto result = std::make_shared<std::promise<std::unique_ptr<DecodedPicture>>>();
         pending_[name] = result->get_future();
         workers_->runInBackground([loader, path, result] {
             try {
                 result->set_value(loader->decodeAhead(path));
             } catch (...) {
-                result->set_value(DecodedPicture());
+                result->set_value(nullptr);
             }
         });
     }
@@ -119,10 +119,10 @@ Texture* TextureCache::addImage(const std::string& name) {
     RefPtr<Texture> texture;
     auto ahead = pending_.find(name);
     if (ahead != pending_.end()) {
-        DecodedPicture picture = ahead->second.get();
+        std::unique_ptr<DecodedPicture> picture = ahead->second.get();
         pending_.erase(ahead);
         // A picture that did not decode ahead loads again below, to be logged.
-        if (!picture.pixels.empty()) texture = loader_->makeTexture(std::move(picture));
+        if (picture) texture = loader_->makeTexture(std::move(picture));
     }
     const std::string path = pathOf(name);
     if (!texture && !path.empty()) texture = loader_->load(path);

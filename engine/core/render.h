@@ -83,11 +83,11 @@ public:
 };
 
 // A picture decoded away from the main thread, not yet a texture: plain
-// pixels in the loader's own layout, rows from the top. No pixels: it could
-// not be decoded.
+// pixels in the loader's own layout, with whatever the loader worked out
+// about them there, so that its makeTexture() only has to wrap them. Only
+// the loader that made one knows what it holds.
 struct DecodedPicture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
+    virtual ~DecodedPicture() = default;
 };
 
 // Loads image files into textures. Returns null when the file cannot be read
@@ -104,10 +104,11 @@ public:
     // Decodes the picture on any thread, without a word to the log. It
     // makes no texture: textures and their reference counts belong to the
     // main thread.
-    virtual DecodedPicture decodeAhead(const std::string& /*path*/) { return {}; }
+    // Null: it could not be decoded.
+    virtual std::unique_ptr<DecodedPicture> decodeAhead(const std::string& /*path*/) { return nullptr; }
     // The texture of a picture decodeAhead() gave, made on the main thread;
     // null when it cannot be made.
-    virtual RefPtr<Texture> makeTexture(DecodedPicture /*picture*/) { return {}; }
+    virtual RefPtr<Texture> makeTexture(std::unique_ptr<DecodedPicture> /*picture*/) { return {}; }
 };
 
 // Reads the size from a PNG header; the backend of headless unit tests.
@@ -152,7 +153,7 @@ private:
 
     std::unique_ptr<TextureLoader> loader_;
     std::map<std::string, RefPtr<Texture>> cache_;
-    std::map<std::string, std::future<DecodedPicture>> pending_;
+    std::map<std::string, std::future<std::unique_ptr<DecodedPicture>>> pending_;
     Platform* workers_ = nullptr;
 };
 

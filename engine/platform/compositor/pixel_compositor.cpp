@@ -377,43 +377,61 @@ PixelTexture::PixelTexture(int width, int height, std::vector<uint32_t> pixels)
       }) {}
 
 PixelTexture::PixelTexture(int width, int height, const std::function<bool(uint32_t*, size_t)>& writeRows)
-    : w_(std::max(0, width)), h_(std::max(0, height)), serial_(g_nextSerial.fetch_add(1)) {
-    const size_t stride = size_t(w_) + 2;
-    bordered_.resize(stride * (size_t(h_) + 2));
-    if (w_ == 0 || h_ == 0 || !writeRows(bordered_.data() + stride + 1, stride)) {
-        w_ = h_ = 0;
-        return;
+    : PixelTexture(PixelPicture::write(width, height, writeRows)) {}
+
+PixelTexture::PixelTexture(PixelPicture picture)
+    : w_(picture.width),
+      h_(picture.height),
+      bordered_(std::move(picture.bordered)),
+      opaque_(picture.opaque),
+      content_(picture.content),
+      serial_(g_nextSerial.fetch_add(1)) {}
+
+PixelPicture PixelPicture::write(int width, int height, const std::function<bool(uint32_t*, size_t)>& writeRows) {
+    PixelPicture picture;
+    const int w = std::max(0, width), h = std::max(0, height);
+    const size_t stride = size_t(w) + 2;
+    std::vector<uint32_t>& bordered = picture.bordered;
+    bordered.resize(stride * (size_t(h) + 2));
+    if (w == 0 || h == 0 || !writeRows(bordered.data() + stride + 1, stride)) {
+        // The border alone, so that pixels() still points into the picture.
+        bordered.assign(4, 0);
+        bordered.shrink_to_fit();
+        return picture;
     }
+    picture.width = w, picture.height = h;
     // One pass: is every texel opaque, and which show (any alpha)?
-    opaque_ = true;
-    int x0 = w_, y0 = h_, x1 = -1, y1 = -1;
-    for (int y = 0; y < h_; ++y) {
-        const uint32_t* row = bordered_.data() + size_t(y + 1) * stride + 1;
+    bool opaque = true;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = bordered.data() + size_t(y + 1) * stride + 1;
         int first = 0;
-        while (first < w_ && (row[first] >> 24) == 0) ++first;
-        if (first == w_) {
-            opaque_ = false;
+        while (first < w && (row[first] >> 24) == 0) ++first;
+        if (first == w) {
+            opaque = false;
             continue;
         }
-        int last = w_ - 1;
+        int last = w - 1;
         while ((row[last] >> 24) == 0) --last;
-        if (opaque_ && (first > 0 || last < w_ - 1 || !std::all_of(row, row + w_, [](uint32_t p) { return p >> 24 == 255; })))
-            opaque_ = false;
+        if (opaque && (first > 0 || last < w - 1 || !std::all_of(row, row + w, [](uint32_t p) { return p >> 24 == 255; })))
+            opaque = false;
         x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
     }
+    picture.opaque = opaque;
     if (x1 >= 0) {
         // With one clear texel round them: what bilinear sampling at their edge reads.
-        x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1), x1 = std::min(w_ - 1, x1 + 1), y1 = std::min(h_ - 1, y1 + 1);
-        content_ = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1), x1 = std::min(w - 1, x1 + 1), y1 = std::min(h - 1, y1 + 1);
+        picture.content = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
     // A border of one texel all round repeats the edge, as a clamped texture would.
-    for (int y = 0; y < h_; ++y) {
-        uint32_t* row = bordered_.data() + size_t(y + 1) * stride;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = bordered.data() + size_t(y + 1) * stride;
         row[0] = row[1];
-        row[size_t(w_) + 1] = row[size_t(w_)];
+        row[size_t(w) + 1] = row[size_t(w)];
     }
-    std::copy_n(bordered_.data() + stride, stride, bordered_.data());
-    std::copy_n(bordered_.data() + size_t(h_) * stride, stride, bordered_.data() + (size_t(h_) + 1) * stride);
+    std::copy_n(bordered.data() + stride, stride, bordered.data());
+    std::copy_n(bordered.data() + size_t(h) * stride, stride, bordered.data() + (size_t(h) + 1) * stride);
+    return picture;
 }
 
 // --- drawing one quad -----------------------------------------------------------------

@@ -35,9 +35,24 @@ struct PixelRect {
     bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
+// A picture in the layout a PixelTexture keeps, and what it found out about
+// its pixels. Making one touches nothing shared, so it may be made on any
+// thread; the texture then takes its memory over without a copy.
+struct PixelPicture {
+    int width = 0, height = 0;  // 0 x 0: no pixels
+    // (width + 2) x (height + 2) texels: the rows inside a border of
+    // repeated edge texels.
+    std::vector<uint32_t> bordered;
+    bool opaque = false;
+    PixelRect content;
+    // `writeRows` as for PixelTexture's constructor.
+    static PixelPicture write(int width, int height, const std::function<bool(uint32_t* first, size_t stride)>& writeRows);
+};
+
 // A picture for the compositor: premultiplied 0xAARRGGBB, rows from the top.
 class PixelTexture : public Texture {
 public:
+    explicit PixelTexture(PixelPicture picture);
     // `pixels` holds width * height words.
     PixelTexture(int width, int height, std::vector<uint32_t> pixels);
     // `writeRows` writes the premultiplied rows into the picture's own

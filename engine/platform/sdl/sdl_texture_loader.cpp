@@ -83,27 +83,34 @@ RefPtr<Texture> SdlTextureLoader::load(const std::string& path) {
     return texture;
 }
 
-DecodedPicture SdlTextureLoader::decodeAhead(const std::string& path) {
-    DecodedPicture picture;
-    if (!context_->software) return picture;
+namespace {
+
+// The compositor's picture, finished where it was decoded. Its memory comes
+// from the decoding thread and stays the picture's: the texture takes it
+// over, and nothing the worker allocated for it is let go on the main thread
+// while the screen lasts.
+struct DecodedPixels : DecodedPicture {
+    PixelPicture picture;
+};
+
+}  // namespace
+
+std::unique_ptr<DecodedPicture> SdlTextureLoader::decodeAhead(const std::string& path) {
+    if (!context_->software) return nullptr;
     SDL_Surface* surface = IMG_Load(path.c_str());
-    if (!surface) return picture;
-    if (surface->w > 0 && surface->h > 0) {
-        picture.pixels.resize(size_t(surface->w) * size_t(surface->h));
-        if (writePixelRows(surface, picture.pixels.data(), size_t(surface->w))) {
-            picture.width = surface->w;
-            picture.height = surface->h;
-        } else {
-            picture.pixels.clear();
-        }
-    }
+    if (!surface) return nullptr;
+    auto decoded = std::make_unique<DecodedPixels>();
+    decoded->picture = PixelPicture::write(
+        surface->w, surface->h, [surface](uint32_t* first, size_t stride) { return writePixelRows(surface, first, stride); });
     SDL_FreeSurface(surface);
-    return picture;
+    if (decoded->picture.width == 0) return nullptr;
+    return decoded;
 }
 
-RefPtr<Texture> SdlTextureLoader::makeTexture(DecodedPicture picture) {
-    if (!context_->software || picture.pixels.empty()) return {};
-    return RefPtr<Texture>::adopt(new PixelTexture(picture.width, picture.height, std::move(picture.pixels)));
+RefPtr<Texture> SdlTextureLoader::makeTexture(std::unique_ptr<DecodedPicture> picture) {
+    auto* decoded = dynamic_cast<DecodedPixels*>(picture.get());
+    if (!context_->software || !decoded) return {};
+    return RefPtr<Texture>::adopt(new PixelTexture(std::move(decoded->picture)));
 }
 
 RefPtr<Texture> SdlTextureLoader::placeholder() {

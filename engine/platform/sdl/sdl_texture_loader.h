@@ -27,8 +27,8 @@ public:
     // Pictures for the software compositor need no renderer: they can be
     // decoded on other threads.
     bool canLoadAhead() const override { return context_->software; }
-    DecodedPicture decodeAhead(const std::string& path) override;
-    RefPtr<Texture> makeTexture(DecodedPicture picture) override;
+    std::unique_ptr<DecodedPicture> decodeAhead(const std::string& path) override;
+    RefPtr<Texture> makeTexture(std::unique_ptr<DecodedPicture> picture) override;
 
 private:
     std::shared_ptr<SdlRenderContext> context_;

@@ -1,6 +1,7 @@
 // Drawing on the SDL platform, headless: reference pictures per node kind,
 // the design stretch, batching, placeholders, screenshots, and the order in
 // which the platform and the engine may go.
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/particle.h"
@@ -176,6 +177,21 @@ TEST_F(SoftwareRendererTest, PicturesLoadedAheadAreTheOnesTheCacheHandsOut) {
     // A picture that is not there is the placeholder, logged once, as without loading ahead.
     EXPECT_TRUE(cache.addImage("nowhere.png")->isPlaceholder());
     EXPECT_EQ(warnings.lines.size(), 1u);
+    // Finished on the worker, border and all: the same texels and facts as loaded here.
+    for (const char* name : {"arrow.png", "dot.png"}) {
+        auto* ahead = dynamic_cast<engine::PixelTexture*>(cache.addImage(name));
+        engine::RefPtr<engine::Texture> loaded = cache.getLoader()->load(eng().files().fullPathFor(name));
+        auto* here = dynamic_cast<engine::PixelTexture*>(loaded.get());
+        ASSERT_TRUE(ahead && here) << name;
+        ASSERT_EQ(ahead->stride(), here->stride()) << name;
+        const size_t texels = size_t(ahead->stride()) * size_t(ahead->getPixelsHigh() + 2);
+        const uint32_t* a = ahead->pixels() - ahead->stride() - 1;
+        const uint32_t* b = here->pixels() - here->stride() - 1;
+        EXPECT_TRUE(std::equal(a, a + texels, b)) << name;
+        EXPECT_EQ(ahead->isOpaque(), here->isOpaque()) << name;
+        EXPECT_EQ(ahead->content(), here->content()) << name;
+        EXPECT_NE(ahead->serial(), here->serial()) << name;
+    }
     // Drawn as any other picture.
     engine::Scene* scene = runScene();
     Sprite* sprite = Sprite::createWithTexture(arrow);
