@@ -39,6 +39,7 @@ constexpr const char* kAssets = "/assets";
 // empty one of its own, as on the desktop.
 constexpr const char* kPlayerStore = "numberzoo/";
 constexpr const char* kRunStore = "numberzoo-run/";
+constexpr int kScreenshotWidth = 1024, kScreenshotHeight = 768;
 
 class WebHost : public numberzoo::GameHost {
 public:
@@ -49,6 +50,9 @@ public:
         config.scripted = scripted_;
         // A scripted run is silent: its sounds are in its audio log.
         config.audio = !scripted_;
+        // The pictures scripted runs compare, at the size the desktop's are.
+        config.screenshotWidth = kScreenshotWidth;
+        config.screenshotHeight = kScreenshotHeight;
         return engine::WebPlatform::create(config, eng);
     }
 
