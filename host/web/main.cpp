@@ -40,6 +40,8 @@ constexpr const char* kAssets = "/assets";
 constexpr const char* kPlayerStore = "numberzoo/";
 constexpr const char* kRunStore = "numberzoo-run/";
 constexpr int kScreenshotWidth = 1024, kScreenshotHeight = 768;
+// The game's canvas in index.html.
+constexpr const char* kCanvas = "#canvas";
 
 class WebHost : public numberzoo::GameHost {
 public:
@@ -47,6 +49,7 @@ public:
     std::unique_ptr<engine::KeyValueStore> openStore() override { return engine::openWebStore(prefix_); }
     std::unique_ptr<engine::Platform> openPlatform(engine::Engine& eng) override {
         engine::WebPlatformConfig config;
+        config.canvas = kCanvas;
         config.scripted = scripted_;
         // A scripted run is silent: its sounds are in its audio log.
         config.audio = !scripted_;
