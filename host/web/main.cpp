@@ -39,6 +39,9 @@ constexpr const char* kAssets = "/assets";
 // empty one of its own, as on the desktop.
 constexpr const char* kPlayerStore = "numberzoo/";
 constexpr const char* kRunStore = "numberzoo-run/";
+constexpr int kScreenshotWidth = 1024, kScreenshotHeight = 768;
+// The game's canvas in index.html.
+constexpr const char* kCanvas = "#canvas";
 
 class WebHost : public numberzoo::GameHost {
 public:
@@ -46,9 +49,13 @@ public:
     std::unique_ptr<engine::KeyValueStore> openStore() override { return engine::openWebStore(prefix_); }
     std::unique_ptr<engine::Platform> openPlatform(engine::Engine& eng) override {
         engine::WebPlatformConfig config;
+        config.canvas = kCanvas;
         config.scripted = scripted_;
         // A scripted run is silent: its sounds are in its audio log.
         config.audio = !scripted_;
+        // The pictures scripted runs compare, at the size the desktop's are.
+        config.screenshotWidth = kScreenshotWidth;
+        config.screenshotHeight = kScreenshotHeight;
         return engine::WebPlatform::create(config, eng);
     }
 

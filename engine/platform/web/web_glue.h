@@ -13,10 +13,10 @@ void nz_web_frame_time(double milliseconds);
 int nz_web_open_url(const char* url);
 int nz_web_keep_screenshot(const char* name, const uint8_t* rgba, int width, int height);
 
-uint8_t* nz_web_text_render(const char* text, const char* font, int size, int outline, int r, int g, int b, int* width,
-                            int* height);
+uint8_t* nz_web_text_render(const char* text, const char* font, int size, int outline, int r, int g, int b, int apart,
+                            int* width, int* height);
 
-int nz_web_storage_usable();
+int nz_web_storage_usable(const char* prefix);
 char* nz_web_storage_get(const char* key);
 int nz_web_storage_set(const char* key, const char* value);
 char* nz_web_storage_keys(const char* prefix);

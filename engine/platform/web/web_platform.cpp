@@ -80,6 +80,9 @@ bool WebPlatform::start() {
 
     auto renderer = std::make_unique<WebRenderer>(context_);
     if (!renderer->isReady()) return false;
+    renderer->setRedraw([this] {
+        if (Engine::current() == &engine_ && &engine_.renderer() == renderer_) engine_.render();
+    });
     renderer_ = renderer.get();
     engine_.setRenderer(std::move(renderer));
 
@@ -246,11 +249,16 @@ bool WebPlatform::readFrame(std::vector<uint8_t>* rgba, int* width, int* height)
 bool WebPlatform::saveScreenshot(const std::string& path) {
     WebRenderer* r = renderer();
     std::vector<uint8_t> rgba;
-    if (!r || !r->readScreenshot(&rgba)) {
+    if (!r) {
         log(LogLevel::Warning, "screenshot %s: the engine draws with another renderer", path.c_str());
         return false;
     }
-    return nz_web_keep_screenshot(path.c_str(), rgba.data(), kWebScreenshotWidth, kWebScreenshotHeight) != 0;
+    const int w = config_.screenshotWidth, h = config_.screenshotHeight;
+    if (!r->readScreenshot(&rgba, w, h)) {
+        log(LogLevel::Warning, "screenshot %s: no %dx%d picture could be drawn", path.c_str(), w, h);
+        return false;
+    }
+    return nz_web_keep_screenshot(path.c_str(), rgba.data(), w, h) != 0;
 }
 
 void WebPlatform::gameEnded() { nz_web_game_ended(); }

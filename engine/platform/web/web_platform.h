@@ -36,6 +36,9 @@ struct WebPlatformConfig {
     // links never open, and the loop runs many frames an animation frame.
     bool scripted = false;
     bool audio = true;
+    // Screenshots are this size whatever the canvas's (the size scripted
+    // runs compare their pictures at).
+    int screenshotWidth = 1024, screenshotHeight = 768;
 };
 
 std::unique_ptr<AudioBackend> createWebAudioBackend();
@@ -56,10 +59,11 @@ public:
     // frame; a scripted run calls it as often as fits in 12 ms of each.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
-    // Hands the picture to the page (Module.onScreenshot) as a PNG data URL.
+    // Hands the picture, of the configured screenshot size, to the page
+    // (Module.onScreenshot) as a PNG data URL.
     bool saveScreenshot(const std::string& path) override;
 
-    // The game ended itself (exit button, Back on the menu): the page shows
+    // The game ended itself (the host decides when): the page shows
     // its "play again" picture, and the browser's back leaves the page again.
     void gameEnded();
     bool isInBackground() const { return background_; }

@@ -78,7 +78,7 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keyup', onKey);
       window.addEventListener('popstate', function() {
         if (nzWeb.ended) return;
-        history.pushState({numberZoo: true}, '');
+        history.pushState({backKey: true}, '');
         // As a task of its own: a Back key sent from inside a traversal the
         // browser itself started (its back button) was seen to go nowhere.
         setTimeout(function() {
@@ -105,7 +105,7 @@ mergeInto(LibraryManager.library, {
     nzWeb.ended = false;
     // The browser's back is the Back key while the game runs: one entry of
     // our own is kept on top of the page's history to catch it.
-    if (!history.state || !history.state.numberZoo) history.pushState({numberZoo: true}, '');
+    if (!history.state || !history.state.backKey) history.pushState({backKey: true}, '');
     return 1;
   },
 
@@ -165,9 +165,12 @@ mergeInto(LibraryManager.library, {
   // Draws `text` white (the node's colour tints it) with the outline behind
   // it in its own colour, as the desktop does: the picture is 2 x outline
   // larger than the text and the fill sits `outline` in from each edge.
+  // With `apart` (and an outline) there are two pictures of that size one
+  // after the other: the fill alone, then the outline alone, solid under
+  // where the fill goes, so that tinting the fill leaves the outline's colour.
   // Returns malloc'd R G B A pixels (rows from the top), sizes in *w, *h.
   nz_web_text_render__deps: ['$nzWeb'],
-  nz_web_text_render: function(textPtr, fontPtr, size, outline, r, g, b, outW, outH) {
+  nz_web_text_render: function(textPtr, fontPtr, size, outline, r, g, b, apart, outW, outH) {
     var text = UTF8ToString(textPtr), font = UTF8ToString(fontPtr);
     var family = Module['fonts'] && Module['fonts'][font];
     if (!family || !document.fonts.check(size + 'px "' + family + '"')) {
@@ -198,25 +201,39 @@ mergeInto(LibraryManager.library, {
     ctx.font = css;  // a canvas forgets its font when resized
     ctx.textBaseline = 'alphabetic';
     ctx.clearRect(0, 0, w, h);
+    var each = function(draw) {
+      for (var k = 0; k < lines.length; k++) draw(lines[k], outline, outline + ascent + k * lineHeight);
+    };
+    var colour = 'rgb(' + r + ',' + g + ',' + b + ')';
     if (outline > 0) {
       ctx.lineJoin = 'round';
       ctx.lineWidth = 2 * outline;
-      ctx.strokeStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
-      for (var k = 0; k < lines.length; k++) ctx.strokeText(lines[k], outline, outline + ascent + k * lineHeight);
+      ctx.strokeStyle = colour;
+      each(function(line, x, y) { ctx.strokeText(line, x, y); });
+    }
+    var layers = [];
+    if (outline > 0 && apart) {
+      // The stroke leaves the middle of a wide stroke of the glyph open.
+      ctx.fillStyle = colour;
+      each(function(line, x, y) { ctx.fillText(line, x, y); });
+      layers.push(ctx.getImageData(0, 0, w, h).data);
+      ctx.clearRect(0, 0, w, h);
     }
     ctx.fillStyle = '#fff';
-    for (var j = 0; j < lines.length; j++) ctx.fillText(lines[j], outline, outline + ascent + j * lineHeight);
-    var pixels = ctx.getImageData(0, 0, w, h).data;
-    var p = _malloc(pixels.length);
-    HEAPU8.set(pixels, p);
+    each(function(line, x, y) { ctx.fillText(line, x, y); });
+    layers.unshift(ctx.getImageData(0, 0, w, h).data);
+    var bytes = w * h * 4, p = _malloc(bytes * layers.length);
+    for (var n = 0; n < layers.length; n++) HEAPU8.set(layers[n], p + n * bytes);
     return p;
   },
 
   // --- Store ---------------------------------------------------------------
   // localStorage, or 0 when the browser refuses it (private mode, a policy).
-  nz_web_storage_usable: function() {
+  // The probe sits under the store's own prefix with a line break in its
+  // name, which no listing of the store's keys ever shows.
+  nz_web_storage_usable: function(prefix) {
     try {
-      var probe = '__numberzoo_probe__';
+      var probe = UTF8ToString(prefix) + '\nprobe';
       window.localStorage.setItem(probe, '1');
       window.localStorage.removeItem(probe);
       return 1;

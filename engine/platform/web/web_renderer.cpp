@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -173,8 +172,8 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
     indices_.clear();
     if (!program_ || !makeCurrent(*context_)) return;
     if (target_) {
-        targetW_ = kWebScreenshotWidth;
-        targetH_ = kWebScreenshotHeight;
+        targetW_ = shotW_;
+        targetH_ = shotH_;
     } else {
         emscripten_webgl_get_drawing_buffer_size(context_->handle, &targetW_, &targetH_);
     }
@@ -261,9 +260,8 @@ void WebRenderer::readPixels(int w, int h, std::vector<uint8_t>* rgba) {
 }
 
 bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
-    Engine* e = Engine::current();
-    if (!program_ || inFrame_ || !e || &e->renderer() != this || !makeCurrent(*context_)) return false;
-    e->render();
+    if (!program_ || inFrame_ || !redraw_ || !makeCurrent(*context_)) return false;
+    redraw_();
     if (targetW_ <= 0 || targetH_ <= 0) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     readPixels(targetW_, targetH_, rgba);
@@ -272,9 +270,13 @@ bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height)
     return true;
 }
 
-bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba) {
-    Engine* e = Engine::current();
-    if (!program_ || inFrame_ || !e || &e->renderer() != this || !makeCurrent(*context_)) return false;
+bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba, int width, int height) {
+    if (!program_ || inFrame_ || !redraw_ || width <= 0 || height <= 0 || !makeCurrent(*context_)) return false;
+    if (shotFramebuffer_ && (width != shotW_ || height != shotH_)) {
+        glDeleteFramebuffers(1, &shotFramebuffer_);
+        glDeleteTextures(1, &shotTexture_);
+        shotFramebuffer_ = shotTexture_ = 0;
+    }
     if (!shotFramebuffer_) {
         glGenTextures(1, &shotTexture_);
         glBindTexture(GL_TEXTURE_2D, shotTexture_);
@@ -282,22 +284,26 @@ bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWebScreenshotWidth, kWebScreenshotHeight, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glGenFramebuffers(1, &shotFramebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, shotFramebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shotTexture_, 0);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!complete) {
-            log(LogLevel::Warning, "screenshot: WebGL gives no %dx%d frame", kWebScreenshotWidth, kWebScreenshotHeight);
+            log(LogLevel::Warning, "screenshot: WebGL gives no %dx%d frame", width, height);
+            glDeleteFramebuffers(1, &shotFramebuffer_);
+            glDeleteTextures(1, &shotTexture_);
+            shotFramebuffer_ = shotTexture_ = 0;
             return false;
         }
+        shotW_ = width;
+        shotH_ = height;
     }
     target_ = shotFramebuffer_;
-    e->render();
+    redraw_();
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    readPixels(kWebScreenshotWidth, kWebScreenshotHeight, rgba);
+    readPixels(width, height, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The next frame goes to the canvas again.
     target_ = 0;

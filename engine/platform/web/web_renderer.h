@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +21,6 @@
 #include "engine/core/render.h"
 
 namespace engine {
-
-// Screenshots are this size whatever the canvas's.
-constexpr int kWebScreenshotWidth = 1024;
-constexpr int kWebScreenshotHeight = 768;
 
 // The WebGL context every texture was made in. When the platform goes it
 // clears `alive`, so textures still held by nodes do not touch a dead context.
@@ -64,11 +61,14 @@ public:
                        BlendMode blend) override;
     void endFrame() override;
 
-    // The canvas's pixels as drawn last, rows from the top; the engine draws
-    // the scene again first (a browser keeps no back buffer after showing it).
+    // How the scene is drawn again for a read-back: a browser keeps no back
+    // buffer once it has shown a frame (the platform's: it knows the engine).
+    void setRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+
+    // The canvas's pixels, rows from the top, drawn again for the purpose.
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
-    // The scene drawn into a 1024 x 768 picture, rows from the top.
-    bool readScreenshot(std::vector<uint8_t>* rgba);
+    // The scene drawn again into a width x height picture, rows from the top.
+    bool readScreenshot(std::vector<uint8_t>* rgba, int width, int height);
     bool isReady() const { return program_ != 0; }
     // Draw calls the engine made, and batches sent to GL, in the last frame.
     int lastDrawCalls() const { return lastDrawCalls_; }
@@ -85,6 +85,7 @@ private:
     static void readPixels(int w, int h, std::vector<uint8_t>* rgba);
 
     std::shared_ptr<WebGlContext> context_;
+    std::function<void()> redraw_;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     int scaleLocation_ = -1;
     std::vector<GlVertex> vertices_;
@@ -96,6 +97,7 @@ private:
     // The frame goes into this framebuffer instead of the canvas (screenshots).
     unsigned target_ = 0;
     unsigned shotFramebuffer_ = 0, shotTexture_ = 0;
+    int shotW_ = 0, shotH_ = 0;
     int drawCalls_ = 0, batches_ = 0, lastDrawCalls_ = 0, lastBatches_ = 0;
 };
 

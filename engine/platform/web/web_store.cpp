@@ -231,7 +231,7 @@ bool decodeStoredValue(const std::string& text, StoreEntry* e) {
 
 std::unique_ptr<KeyValueStore> openWebStore(const std::string& prefix) {
     auto store = std::make_unique<WebStore>(prefix);
-    if (!nz_web_storage_usable()) {
+    if (!nz_web_storage_usable(prefix.c_str())) {
         log(LogLevel::Warning, "store: the browser keeps no settings for this page; keeping them in memory for this run");
         store->startInMemory();
     }

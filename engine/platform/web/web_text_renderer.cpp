@@ -1,13 +1,14 @@
-// Labels for the browser page: Canvas 2D text in the game's font.
+// Labels for the browser page: Canvas 2D text in the fonts the page loaded.
 //
-// The page loads the font files it ships (a FontFace per name the game asks
-// for, "BRLNSDB.ttf" among them) before the game starts; the text is drawn
-// white so that the node's colour tints it, the outline behind it in its own
-// colour, and the picture is 2 x outline larger than the fill, as on the
-// desktop; a one-line label's empty rows are cut as the desktop cuts them.
-// An outline in a colour other than black is baked into the one picture, so
-// the node's colour tints it too (the game outlines in black only). A name the page did not load is drawn in the browser's bold
-// sans-serif, with one log line.
+// The page loads the font files it ships (a FontFace for each name the game
+// asks for) before the game starts; the text is drawn white so that the
+// node's colour tints it, the outline behind it in its own colour, and the
+// picture is 2 x outline larger than the fill, as on the desktop; a one-line
+// label's empty rows are cut as the desktop cuts them. A black outline shares
+// the fill's picture (tinting leaves black black); any other comes as a
+// picture of its own, which the label draws untinted beneath the fill. A name
+// the page did not load is drawn in the browser's bold sans-serif, with one
+// log line.
 // Limitations: the browser's text shaping and hinting, so a label's size may
 // differ from the desktop's by a pixel or two.
 // Dependencies: web_platform.js (Canvas 2D), emscripten's libGL.
@@ -21,19 +22,35 @@
 namespace engine {
 
 RefPtr<Texture> WebTextRenderer::render(const std::string& text, const TextStyle& style) {
+    return draw(text, style, false).fill;
+}
+
+TextPictures WebTextRenderer::renderParts(const std::string& text, const TextStyle& style) {
+    return draw(text, style, !(style.outlineColor == Color3B::BLACK));
+}
+
+TextPictures WebTextRenderer::draw(const std::string& text, const TextStyle& style, bool outlineApart) {
     const int size = std::max(1, static_cast<int>(std::lround(style.fontSize)));
     const int outline = std::max(0, style.outlineWidth);
+    const bool apart = outlineApart && outline > 0;
     int w = 0, h = 0;
     uint8_t* pixels = nz_web_text_render(text.c_str(), style.fontFile.c_str(), size, outline, style.outlineColor.r,
-                                         style.outlineColor.g, style.outlineColor.b, &w, &h);
-    if (!pixels) return RefPtr<Texture>::adopt(new SizedTexture(std::max(0, w), std::max(0, h)));
-    premultiplyPixels(pixels, size_t(w) * size_t(h));
-    // The box hugs the glyphs, as on the desktop (emptyRowsAroundText).
-    const int cut = text.find('\n') == std::string::npos ? emptyRowsAroundText(pixels, w, h, size_t(w) * 4) : 0;
-    RefPtr<Texture> texture = makeWebTexture(context_, pixels + size_t(cut) * size_t(w) * 4, w, h - 2 * cut);
+                                         style.outlineColor.g, style.outlineColor.b, apart ? 1 : 0, &w, &h);
+    if (!pixels) return {RefPtr<Texture>::adopt(new SizedTexture(std::max(0, w), std::max(0, h))), RefPtr<Texture>()};
+    const size_t count = size_t(w) * size_t(h);
+    uint8_t* outlined = apart ? pixels + count * 4 : nullptr;
+    premultiplyPixels(pixels, apart ? 2 * count : count);
+    // The box hugs the glyphs, as on the desktop. The outline covers all the
+    // fill does, so its empty rows are the fill's too: both lose the same.
+    const uint8_t* outer = outlined ? outlined : pixels;
+    const int cut = text.find('\n') == std::string::npos ? emptyRowsAroundText(outer, w, h, size_t(w) * 4) : 0;
+    const size_t skip = size_t(cut) * size_t(w) * 4;
+    TextPictures pictures;
+    pictures.fill = makeWebTexture(context_, pixels + skip, w, h - 2 * cut);
+    if (outlined) pictures.outline = makeWebTexture(context_, outlined + skip, w, h - 2 * cut);
     std::free(pixels);
-    if (!texture) return NullTextRenderer().render(text, style);
-    return texture;
+    if (!pictures.fill) return {NullTextRenderer().render(text, style), RefPtr<Texture>()};
+    return pictures;
 }
 
 }  // namespace engine

@@ -11,8 +11,11 @@ class WebTextRenderer : public TextRenderer {
 public:
     explicit WebTextRenderer(std::shared_ptr<WebGlContext> context) : context_(std::move(context)) {}
     RefPtr<Texture> render(const std::string& text, const TextStyle& style) override;
+    TextPictures renderParts(const std::string& text, const TextStyle& style) override;
 
 private:
+    TextPictures draw(const std::string& text, const TextStyle& style, bool outlineApart);
+
     std::shared_ptr<WebGlContext> context_;
 };
 
