@@ -139,21 +139,36 @@ test('no sound before the first touch, sound after it; hiding the page pauses it
   }
 });
 
-// Known fault (todo): the page's popstate listener runs and keeps its
-// history entry, but the Back key it sends does not leave the activity,
-// where the Escape key does.
-test("the browser's back is the Back key: out of an activity, then the game stops and waits", { skip, todo: !skip }, async () => {
+// The game answers the Back key only once a screen has run for a while (2 s
+// on the menu, 3 s in an activity); a screen starts running as it begins to
+// slide in, before it can be seen, so waiting this long after seeing it
+// always finds the key answered.
+const BACK_KEY_ANSWERED_MS = { menu: 2000 + 700, activity: 3000 + 700 };
+
+// Each way a Back key comes: the browser's back (the page sends it pressed
+// and released at once), Escape tapped, and Escape held for a few frames as a
+// parent presses it, whose release comes frames after its press.
+const BACK_KEYS = [
+  ["the browser's back", (page) => page.goBack()],
+  ['Escape tapped', (page) => page.keyboard.press('Escape')],
+  ['Escape held for a few frames', (page) => page.keyboard.press('Escape', { delay: 150 })],
+];
+
+test("the browser's back and Escape, quick or slow, are the Back key: out of an activity, then the game stops and waits", { skip }, async () => {
   const tab = await openGame();
   await sleep(1200);
-  await tap(tab.page, 900, 500);
-  await waitForScreen(tab.page, 'match');
-  await sleep(1000);
-  await tab.page.goBack();
-  await waitForScreen(tab.page, 'menu');
-  assert.equal(await tab.page.evaluate(() => window.numberZoo.ended()), false);
+  for (const [way, back] of BACK_KEYS) {
+    await tap(tab.page, 900, 500);
+    await waitForScreen(tab.page, 'match');
+    await sleep(BACK_KEY_ANSWERED_MS.activity);
+    await back(tab.page);
+    await waitForScreen(tab.page, 'menu').catch((e) => assert.fail(`${way}: ${e.message}`));
+    assert.equal(await tab.page.evaluate(() => window.numberZoo.ended()), false, way);
+    await sleep(1200);
+  }
   // On the menu, Back ends the game as it does on the desktop; a tab cannot
   // close, so the play-again picture waits for a touch, and starts it again.
-  await sleep(1500);
+  await sleep(BACK_KEY_ANSWERED_MS.menu - 1200);
   await tab.page.goBack();
   await tab.page.waitForFunction(() => window.numberZoo.ended());
   await tab.page.click('#play-again');
