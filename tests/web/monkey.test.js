@@ -34,12 +34,54 @@ function random(seed) {
 const CONTROLS = [[900, 660], [900, 500], [900, 340], [70, 710], [960, 710], [70, 600], [60, 585], [512, 150],
   [382, 150], [642, 150], [150, 600], [512, 400]];
 
-// Known fault (todo): about one run in three the page aborts (an
-// "Aborted()" from the WebAssembly runtime) somewhere in the 2000 events;
-// the failure lists the last events and the engine's log for the hunt.
-test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answers`, { skip, todo: !skip, timeout: 600000 }, async () => {
-  server = await startServer({ root: SITE });
-  browser = await launchBrowser();
+async function startBrowser() {
+  server ??= await startServer({ root: SITE });
+  browser ??= await launchBrowser();
+}
+
+// The monkey's "play again" comes as soon as the page shows it, before the
+// game that ended has been let go: the page must never have two games. The
+// tightest such touch is a microtask queued by the page's own ended hook,
+// which runs before any timer or input task can.
+test('play again at once after the game ends itself, several times over, starts one clean game', { skip, timeout: 120000 }, async () => {
+  await startBrowser();
+  const tab = await openTab(browser);
+  const { page } = tab;
+  await page.goto(`${server.origin}/`);
+  await waitForGame(page);
+  await page.evaluate(() => {
+    window.restarts = [];
+    window.numberZoo.onGameEnded = () => Promise.resolve().then(() => window.restarts.push(window.numberZoo.play()));
+  });
+  for (let round = 1; round <= 3; ++round) {
+    await waitForScreen(page, 'menu');
+    // Back on the menu ends the game once the menu has settled, which takes
+    // longer on a busy machine: pressed again until it has.
+    for (let tries = 0; tries < 8 && tab.errors.length === 0; ++tries) {
+      await sleep(1500);
+      await page.keyboard.press('Escape');
+      const ended = await page
+        .waitForFunction((n) => window.restarts.length >= n, { timeout: 3000 }, round)
+        .then(() => true, () => false);
+      if (ended) break;
+    }
+    assert.deepEqual(tab.errors, [], `round ${round}`);
+  }
+  // Every restart started a game (play() is false while one is running).
+  const restarts = await page.evaluate(() => window.restarts);
+  assert.ok(restarts.length >= 3 && restarts.every((r) => r === true), JSON.stringify(restarts));
+  assert.equal(await page.evaluate(() => window.numberZoo.ended()), false);
+  await waitForScreen(page, 'menu');
+  await sleep(1200);
+  await tap(page, 900, 660);
+  await waitForScreen(page, 'learn');
+  assert.deepEqual(tab.errors, []);
+  assert.deepEqual(tab.consoleErrors(), []);
+  await page.close();
+});
+
+test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answers`, { skip, timeout: 600000 }, async () => {
+  await startBrowser();
   const tab = await openTab(browser);
   const { page } = tab;
   await page.goto(`${server.origin}/`);
