@@ -111,13 +111,11 @@ function faults(png) {
   return out;
 }
 
-test('each outline keeps its own colour around a fill of the label colour, in the frame read back', () => {
-  if (skip) return;
+test('each outline keeps its own colour around a fill of the label colour, in the frame read back', { skip }, () => {
   assert.deepEqual(faults(drawn.frame), []);
 });
 
-test('the screenshot is drawn again at the configured size, outlines in their own colours', () => {
-  if (skip) return;
+test('the screenshot is drawn again at the configured size, outlines in their own colours', { skip }, () => {
   assert.deepEqual([drawn.screenshot.width, drawn.screenshot.height], [640, 360]);
   assert.deepEqual(faults(drawn.screenshot), []);
 });
