@@ -98,10 +98,18 @@ async function milestones(page) {
       const r = performance.getEntriesByType('resource').find((e) => e.name.endsWith(name));
       return r ? r.responseEnd : NaN;
     };
+    // page.js's marks along the start; NaN where a page has none.
+    const mark = (name) => {
+      const m = performance.getEntriesByName(name, 'mark')[0];
+      return m ? m.startTime : NaN;
+    };
     return {
       html: nav.responseEnd,
       wasm: end('numberzoo.wasm'),
       data: end('numberzoo.data'),
+      runtime: mark('nz-runtime-initialized'),
+      'fonts+voices': mark('nz-fonts-voices'),
+      main: mark('nz-main-returned'),
       started: window.__nzBench.started,
     };
   });
@@ -212,7 +220,7 @@ async function main() {
   console.log(`| menu frame, p99 | | ${quantile(costs, 0.99).toFixed(2)} ms (${costs.length} frames) |`);
   console.log(`| browser CPU on the animating menu, all processes | | ${cpu.toFixed(0)} % of a core |`);
   const steps = (list) =>
-    ['html', 'wasm', 'data', 'started'].map((k) => `${k} ${median(list.map((m) => m[k])).toFixed(0)} ms`).join(', ');
+    ['html', 'wasm', 'data', 'runtime', 'fonts+voices', 'main', 'started'].map((k) => `${k} ${median(list.map((m) => m[k])).toFixed(0)} ms`).join(', ');
   console.log(`\nOn the way, cold: ${steps(coldSteps)}; warm: ${steps(warmSteps)}`);
   console.log(`\nA second visit fetched: ${JSON.stringify(secondVisitBytes[0])}`);
   if (desktop) console.log(`\nDesktop, same run (scene_bench MainScreen, OpenGL headless): ${desktop}`);

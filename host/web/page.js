@@ -54,27 +54,45 @@
     return '';
   }
 
-  function loadVoices() {
+  // The voice files are fetched now and written into the game's file system
+  // once it exists, so that they arrive while the wasm compiles.
+  function fetchVoices() {
     return fetchOk('lang/index.json', 'json').then(function (index) {
       var locale = chooseLocale(index);
-      if (!locale) return '';
+      if (!locale) return {locale: '', files: []};
       var folders = [locale];
       var language = locale.split('_')[0];
       if (language !== locale) folders.push(language);
+      var files = [];
       return Promise.all(folders.filter(function (f) { return index[f]; }).map(function (folder) {
-        var dir = '/assets/lang/' + folder;
-        Module.FS.mkdirTree(dir);
         return Promise.all(index[folder].map(function (file) {
           return fetchOk('lang/' + folder + '/' + encodeURIComponent(file)).then(function (bytes) {
-            Module.FS.writeFile(dir + '/' + file, new Uint8Array(bytes));
+            files.push({dir: '/assets/lang/' + folder, name: file, bytes: bytes});
           });
         }));
-      })).then(function () { return locale; });
+      })).then(function () { return {locale: locale, files: files}; });
     }).catch(function (err) {
       console.warn('voices: ' + err + ': English it is');
-      return '';
+      return {locale: '', files: []};
     });
   }
+  function installVoices(voices) {
+    try {
+      voices.files.forEach(function (f) {
+        Module.FS.mkdirTree(f.dir);
+        Module.FS.writeFile(f.dir + '/' + f.name, new Uint8Array(f.bytes));
+      });
+      return voices.locale;
+    } catch (err) {
+      console.warn('voices: ' + err + ': English it is');
+      return '';
+    }
+  }
+
+  // Neither needs the game's runtime: started with the page, they overlap the
+  // wasm's download and compilation instead of following them.
+  var fontsLoading = loadFonts();
+  var voicesLoading = fetchVoices();
 
   // The "play again" picture, drawn from the game's own art.
   function artUrl(name) {
@@ -157,14 +175,18 @@
       if (window.numberZoo.onGameEnded) window.numberZoo.onGameEnded();
     },
     onRuntimeInitialized: function () {
-      Promise.all([loadFonts(), loadVoices()]).then(function (done) {
+      performance.mark('nz-runtime-initialized');
+      Promise.all([fontsLoading, voicesLoading]).then(function (done) {
+        performance.mark('nz-fonts-voices');
         Module.fonts = done[0];
-        if (done[1]) args.push('--lang', done[1]);
+        var locale = installVoices(done[1]);
+        if (locale) args.push('--lang', locale);
         preparePlayAgain();
         loading.hidden = true;
         var script = params.get('script');
         if (script !== null) args.push('--no-game');
         Module.callMain(args);
+        performance.mark('nz-main-returned');
         readyResolve();
         // index.html?script=URL&seed=N: the run's results land in
         // numberZoo.lastRun, and the page says so with a 'numberzoo-run' event.
