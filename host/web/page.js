@@ -111,8 +111,9 @@
   function startAgain(e) {
     if (e) e.preventDefault();
     if (playAgain.hidden) return;
-    playAgain.hidden = true;
-    Module._numberzoo_play_again();
+    // The picture stays until a game has really started: one still being
+    // wound down refuses, and the next touch tries again.
+    if (Module._numberzoo_play_again() === 1) playAgain.hidden = true;
   }
   playAgain.addEventListener('pointerup', startAgain);
   playAgain.addEventListener('keydown', function (e) {
@@ -230,8 +231,9 @@
     frameTimes: function () { return (Module.frameTimes || []).slice(); },
     play: function () {
       if (run) return false;
-      playAgain.hidden = true;
-      return Module._numberzoo_play_again() === 1;
+      var started = Module._numberzoo_play_again() === 1;
+      if (started) playAgain.hidden = true;
+      return started;
     },
   };
 })();
