@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/platform.h"
 
 namespace engine {
 
@@ -177,6 +178,20 @@ void AudioEngine::preloadEffect(const std::string& file) {
 void AudioEngine::preloadBackgroundMusic(const std::string& file) {
     backend_->preloadMusic(resolve(file));
     notify(makeCall("preloadBackgroundMusic", file));
+}
+
+std::unique_ptr<AudioEngine> makeAudioEngine(std::unique_ptr<AudioBackend> backend, bool wanted,
+                                             const char* whySilent, const FileLocator& files) {
+    if (!backend) {
+        if (wanted) log(LogLevel::Warning, "platform: %s: the game plays silent", whySilent);
+        backend = createNullAudioBackend();
+    }
+    auto audio = std::make_unique<AudioEngine>(std::move(backend));
+    audio->setResolver([&files](const std::string& name) {
+        const std::string path = files.fullPathFor(name);
+        return path.empty() ? name : path;
+    });
+    return audio;
 }
 
 }  // namespace engine

@@ -101,4 +101,12 @@ private:
     unsigned nextId_ = 1;
 };
 
+class FileLocator;
+
+// The audio engine a platform installs: its own backend, or the silent one
+// (with one log line saying why) when it has none; asset names resolved
+// through `files`. Returns the engine made, which `files` must outlive.
+std::unique_ptr<AudioEngine> makeAudioEngine(std::unique_ptr<AudioBackend> backend, bool wanted,
+                                             const char* whySilent, const FileLocator& files);
+
 }  // namespace engine

@@ -173,18 +173,8 @@ bool SdlPlatform::start() {
     services_ = services.get();
     engine_.setPlatform(std::move(services));
 
-    std::unique_ptr<AudioBackend> backend;
-    if (config_.audio) backend = createSdlMixerAudioBackend();
-    if (!backend) {
-        if (config_.audio) log(LogLevel::Warning, "platform: no sound device: the game plays silent");
-        backend = createNullAudioBackend();
-    }
-    auto audio = std::make_unique<AudioEngine>(std::move(backend));
-    const FileLocator& files = engine_.files();
-    audio->setResolver([&files](const std::string& name) {
-        const std::string path = files.fullPathFor(name);
-        return path.empty() ? name : path;
-    });
+    std::unique_ptr<AudioEngine> audio =
+        makeAudioEngine(config_.audio ? createSdlMixerAudioBackend() : nullptr, config_.audio, "no sound device", engine_.files());
     audio_ = audio.get();
     engine_.setAudio(std::move(audio));
 

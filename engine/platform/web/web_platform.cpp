@@ -98,18 +98,8 @@ bool WebPlatform::start() {
     services_ = services.get();
     engine_.setPlatform(std::move(services));
 
-    std::unique_ptr<AudioBackend> backend;
-    if (config_.audio) backend = createWebAudioBackend();
-    if (!backend) {
-        if (config_.audio) log(LogLevel::Warning, "platform: the browser has no Web Audio: the game plays silent");
-        backend = createNullAudioBackend();
-    }
-    auto audio = std::make_unique<AudioEngine>(std::move(backend));
-    const FileLocator& files = engine_.files();
-    audio->setResolver([&files](const std::string& name) {
-        const std::string path = files.fullPathFor(name);
-        return path.empty() ? name : path;
-    });
+    std::unique_ptr<AudioEngine> audio =
+        makeAudioEngine(config_.audio ? createWebAudioBackend() : nullptr, config_.audio, "the browser has no Web Audio", engine_.files());
     audio_ = audio.get();
     engine_.setAudio(std::move(audio));
 
