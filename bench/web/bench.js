@@ -2,7 +2,8 @@
 // nothing fails when a figure moves). Run by tools/bench-web:
 //   transfer size of every file, raw and gzipped;
 //   navigation to the first full menu frame, cold cache and warm (from the
-//   service worker's cache), and what a second visit fetches;
+//   service worker's cache), in a browser that has been running a moment,
+//   and cold in one launched for it; what a second visit fetches;
 //   the page's update+draw time per frame on the menu (median, p99);
 //   the browser's CPU while the menu animates.
 // A frame is one requestAnimationFrame callback of the page, timed around
@@ -17,6 +18,8 @@ import { SITE, REPO, launchBrowser, openTab, waitForGame } from '../../tests/web
 import { startServer } from '../../tests/web/lib/server.js';
 
 const runs = Number(process.env.NZ_BENCH_RUNS ?? 5);
+// How long a browser runs before the page is opened in it.
+const settleMs = 3000;
 
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
@@ -178,8 +181,22 @@ async function main() {
   const warmSteps = [];
   let costs = [];
   let cpu = NaN;
+  const launched = [];
   for (let i = 0; i < runs; ++i) {
+    // A browser that has only just started is still starting its graphics
+    // process (its first WebGL context then waits for it, 200-300 ms here):
+    // that start is the browser's, measured on its own row. The goals are
+    // judged as a family meets them, in a browser already running.
+    const fresh = await launchBrowser();
+    try {
+      const tab = await visit(fresh, `${server.origin}/`);
+      await new Promise((r) => setTimeout(r, 2000));
+      launched.push(firstFullFrame(await frames(tab.page)));
+    } finally {
+      await fresh.close();
+    }
     const browser = await launchBrowser();
+    await new Promise((r) => setTimeout(r, settleMs));
     try {
       const first = await visit(browser, `${server.origin}/`);
       await new Promise((r) => setTimeout(r, 4000));
@@ -215,6 +232,7 @@ async function main() {
   console.log(`\n## Start and frames (${runs} runs, medians)\n`);
   console.log('| figure | goal | page |\n| --- | --- | ---: |');
   console.log(`| navigation to the first full menu frame, cold cache | ≤ 500 ms | ${median(cold).toFixed(0)} ms (${cold.map((x) => x.toFixed(0)).join(', ')}) |`);
+  console.log(`| the same, in a browser launched at that moment | | ${median(launched).toFixed(0)} ms (${launched.map((x) => x.toFixed(0)).join(', ')}) |`);
   console.log(`| the same from the service worker's cache | ≤ 250 ms | ${median(warm).toFixed(0)} ms (${warm.map((x) => x.toFixed(0)).join(', ')}) |`);
   console.log(`| menu frame, update+draw, median | ≤ 2 ms | ${median(costs).toFixed(2)} ms |`);
   console.log(`| menu frame, p99 | | ${quantile(costs, 0.99).toFixed(2)} ms (${costs.length} frames) |`);

@@ -3,6 +3,7 @@
 // Limitations and dependencies: web_platform.h.
 #include "engine/platform/web/web_platform.h"
 
+#include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -77,6 +78,7 @@ bool WebPlatform::start() {
     context_->handle = int(handle);
     context_->alive = true;
     emscripten_webgl_make_context_current(handle);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &context_->maxTextureSize);
 
     auto renderer = std::make_unique<WebRenderer>(context_);
     if (!renderer->isReady()) return false;

@@ -78,6 +78,12 @@ WebTexture::~WebTexture() {
 RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
                                int h, bool nearest) {
     if (!makeCurrent(*context) || w <= 0 || h <= 0) return {};
+    // Asked of WebGL up front: glGetError after the upload would wait for the
+    // browser's graphics process on every picture.
+    if (context->maxTextureSize > 0 && (w > context->maxTextureSize || h > context->maxTextureSize)) {
+        log(LogLevel::Debug, "texture %dx%d refused by WebGL (at most %d)", w, h, context->maxTextureSize);
+        return {};
+    }
     GLuint id = 0;
     glGenTextures(1, &id);
     if (!id) return {};
@@ -90,11 +96,6 @@ RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, con
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &id);
-        log(LogLevel::Debug, "texture %dx%d refused by WebGL", w, h);
-        return {};
-    }
     return RefPtr<Texture>::adopt(new WebTexture(context, id, w, h));
 }
 

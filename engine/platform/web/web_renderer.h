@@ -27,6 +27,7 @@ namespace engine {
 struct WebGlContext {
     int handle = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
     bool alive = false;
+    int maxTextureSize = 0;  // GL_MAX_TEXTURE_SIZE, read once
 };
 
 class WebTexture : public Texture {
