@@ -4,17 +4,13 @@
 // label_outlines) draws one outlined "8" per case and hands back the frame
 // read from the canvas and a screenshot; both are measured along the middle
 // row of each label's slot, from the sky inwards, on both sides.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { REPO, launchBrowser, openTab, pngOfDataUrl } from './lib/browser.js';
+import { pngOfDataUrl } from './lib/browser.js';
 import { decodePng } from './lib/compare.js';
-import { startServer } from './lib/server.js';
+import { fixtureSkip, runFixture } from './lib/fixture.js';
 
-const FIXTURES = process.env.NZ_WEB_FIXTURES ?? path.join(REPO, 'build/web/fixtures');
-const built = fs.existsSync(path.join(FIXTURES, 'label_outlines/label_outlines.js'));
-const skip = built ? false : 'build the web preset first (it builds the fixture pages)';
+const skip = fixtureSkip('label_outlines');
 
 const SKY = [120, 200, 250];
 const OUTLINE = 12;
@@ -28,34 +24,13 @@ const CASES = [
 ];
 const DESIGN_WIDTH = 256 * CASES.length;
 
-let server;
-let browser;
 let drawn;
 
 before(async () => {
   if (skip) return;
-  server = await startServer({ root: FIXTURES });
-  browser = await launchBrowser({ autoplay: false });
-  const tab = await openTab(browser, { viewport: { width: 1024, height: 256 } });
   const labels = CASES.map(([, fill, outline]) => [...fill, ...outline, OUTLINE]);
-  await tab.page.goto(`${server.origin}/label_outlines/index.html?labels=${encodeURIComponent(JSON.stringify(labels))}`);
-  // A wasm trap ends the run as an uncaught exception, never as done.
-  const end = Date.now() + 30000;
-  let got;
-  while (!(got = await tab.page.evaluate(() => window.fixture)).done && !tab.errors.length && Date.now() < end) {
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.ok(got.done, `the fixture never finished\n${got.log.join('\n')}\n${tab.errors.join('\n')}`);
-  const why = `${got.error ?? ''}\n${got.log.join('\n')}\n${tab.errors.join('\n')}`;
-  assert.equal(got.error, null, why);
-  assert.deepEqual(tab.errors, [], why);
+  const got = await runFixture('label_outlines', { query: `?labels=${encodeURIComponent(JSON.stringify(labels))}` });
   drawn = { frame: decodePng(pngOfDataUrl(got.frame)), screenshot: decodePng(pngOfDataUrl(got.screenshot)) };
-  await tab.page.close();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
 });
 
 const near = (p, c) => p.every((v, k) => Math.abs(v - c[k]) < 40);
