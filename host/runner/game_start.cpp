@@ -43,7 +43,6 @@ std::unique_ptr<engine::Platform> startGame(engine::Engine& eng, const GameStart
 
     numberzooStartHook();
     engine::Application* app = engine::Application::getInstance();
-    app->initGLContextAttrs();
     std::unique_ptr<engine::Platform> platform = host.openPlatform(eng);
     if (!platform) return nullptr;
     eng.sceneManager().setView(engine::View::create("Number Zoo", platform->frameSize()));

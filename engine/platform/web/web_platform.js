@@ -79,8 +79,9 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('popstate', function() {
         if (nzWeb.ended) return;
         history.pushState({backKey: true}, '');
-        // As a task of its own: a Back key sent from inside a traversal the
-        // browser itself started (its back button) was seen to go nowhere.
+        // Sent as a task of its own, outside the browser's history traversal.
+        // (An activity takes its Back key only after its first seconds:
+        // a Back key earlier than that is dropped by the game, not here.)
         setTimeout(function() {
           _nz_web_key(6, 1);
           _nz_web_key(6, 0);
