@@ -2,8 +2,9 @@
 // with its colours (its half-transparent half blended as premultiplied
 // alpha), and a damaged, a missing, and a too wide one each show the
 // placeholder (magenta and white squares) with one log line naming it, as on
-// the desktop. The fixture page (tests/web/fixtures/pictures) draws the four
-// side by side, one to a quarter of the canvas.
+// the desktop, whether it was made before WebGL's context (which comes with
+// the first frame) or after. The fixture page (tests/web/fixtures/pictures)
+// draws them side by side, one to a slot of the canvas.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pngOfDataUrl } from './lib/browser.js';
@@ -12,7 +13,8 @@ import { fixtureSkip, runFixture } from './lib/fixture.js';
 
 const skip = fixtureSkip('pictures');
 
-const NAMES = ['good.png', 'damaged.png', 'missing.png', 'too-wide.png'];
+// In the fixture's slots, left to right.
+const NAMES = ['good.png', 'damaged.png', 'missing.png', 'far-too-wide.png', 'too-wide.png'];
 const SKY = [120, 200, 250];
 const ORANGE = [255, 128, 0];
 // White at half opacity over the sky.
@@ -38,7 +40,7 @@ function colours(png, i, named) {
   return counts;
 }
 
-test('a good picture is drawn; damaged, missing and too wide ones show the placeholder with one log line each', { skip }, async () => {
+test('a good picture is drawn; damaged, missing and too wide ones show the placeholder with one log line each, before the first frame or after', { skip }, async () => {
   const got = await runFixture('pictures');
   const { log, limit } = got;
   const frame = decodePng(pngOfDataUrl(got.frame));
@@ -62,4 +64,9 @@ test('a good picture is drawn; damaged, missing and too wide ones show the place
   assert.deepEqual(placeholderLines('damaged.png'), ['[warning] image "damaged.png" could not be read: showing a placeholder']);
   assert.deepEqual(placeholderLines('missing.png'), ['[warning] image "missing.png" not found: showing a placeholder']);
   assert.deepEqual(placeholderLines('too-wide.png'), ['[warning] image "too-wide.png" could not be read: showing a placeholder']);
+  // Made before there was a context to ask: the texture says it when it
+  // goes up with the first frame.
+  assert.deepEqual(log.filter((l) => l.includes('65537x1')), [
+    `[warning] texture 65537x1 is more than WebGL takes (${limit}): showing a placeholder`,
+  ]);
 });

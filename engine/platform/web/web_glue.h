@@ -6,6 +6,7 @@
 
 extern "C" {
 int nz_web_install(const char* canvasSelector);
+int nz_web_has_webgl();
 void nz_web_game_ended();
 void nz_web_canvas_css_size(double* width, double* height, double* ratio);
 void nz_web_log(int level, const char* text);

@@ -3,7 +3,6 @@
 // Limitations and dependencies: web_platform.h.
 #include "engine/platform/web/web_platform.h"
 
-#include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -59,29 +58,14 @@ bool WebPlatform::start() {
     g_platform = this;
     keepCanvasSize();
 
-    EmscriptenWebGLContextAttributes attrs;
-    emscripten_webgl_init_context_attributes(&attrs);
-    // The page behind the canvas never shows through; the game draws no depth.
-    attrs.alpha = false;
-    attrs.depth = false;
-    attrs.stencil = false;
-    attrs.antialias = false;
-    attrs.premultipliedAlpha = true;
-    attrs.preserveDrawingBuffer = false;
-    attrs.majorVersion = 1;
-    attrs.minorVersion = 0;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(config_.canvas.c_str(), &attrs);
-    if (handle <= 0) {
-        log(LogLevel::Error, "platform: the browser gives no WebGL (%d)", int(handle));
+    // The context itself is made with the first frame (WebGlContext).
+    if (!nz_web_has_webgl()) {
+        log(LogLevel::Error, "platform: the browser gives no WebGL");
         return false;
     }
-    context_->handle = int(handle);
-    context_->alive = true;
-    emscripten_webgl_make_context_current(handle);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &context_->maxTextureSize);
+    context_->canvas = config_.canvas;
 
     auto renderer = std::make_unique<WebRenderer>(context_);
-    if (!renderer->isReady()) return false;
     renderer->setRedraw([this] {
         if (Engine::current() == &engine_ && &engine_.renderer() == renderer_) engine_.render();
     });
@@ -124,6 +108,7 @@ WebPlatform::~WebPlatform() {
     // Pictures still held by nodes must not touch the context after this.
     if (context_->alive) emscripten_webgl_destroy_context(context_->handle);
     context_->alive = false;
+    context_->gone = true;
     if (g_platform == this) g_platform = nullptr;
 }
 

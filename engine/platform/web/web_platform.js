@@ -118,6 +118,10 @@ mergeInto(LibraryManager.library, {
     if (Module['onGameEnded']) Module['onGameEnded']();
   },
 
+  nz_web_has_webgl: function() {
+    return typeof WebGLRenderingContext === 'function' ? 1 : 0;
+  },
+
   nz_web_canvas_css_size__deps: ['$nzWeb'],
   nz_web_canvas_css_size: function(w, h, ratio) {
     var c = nzWeb.canvas;

@@ -52,41 +52,19 @@ unsigned compile(GLenum kind, const char* source) {
     return shader;
 }
 
-bool makeCurrent(const WebGlContext& context) {
+// Current only if already made: what lets go of GL objects never makes one.
+bool makeCurrentIfMade(const WebGlContext& context) {
     return context.alive && emscripten_webgl_make_context_current(context.handle) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
-}  // namespace
-
-void premultiplyPixels(uint8_t* rgba, size_t pixelCount) {
-    for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
-        const unsigned a = rgba[3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) rgba[c] = static_cast<uint8_t>((rgba[c] * a + 127) / 255);
-    }
-}
-
-// --- WebTexture -----------------------------------------------------------------
-
-WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, unsigned id, int width, int height)
-    : context_(std::move(context)), id_(id), w_(width), h_(height) {}
-
-WebTexture::~WebTexture() {
-    if (id_ && makeCurrent(*context_)) glDeleteTextures(1, &id_);
-}
-
-RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
-                               int h, bool nearest) {
-    if (!makeCurrent(*context) || w <= 0 || h <= 0) return {};
+// The pixels' GL texture; 0 when WebGL cannot hold it.
+GLuint upload(const WebGlContext& context, const uint8_t* premultiplied, int w, int h, bool nearest) {
     // Asked of WebGL up front: glGetError after the upload would wait for the
     // browser's graphics process on every picture.
-    if (context->maxTextureSize > 0 && (w > context->maxTextureSize || h > context->maxTextureSize)) {
-        log(LogLevel::Debug, "texture %dx%d refused by WebGL (at most %d)", w, h, context->maxTextureSize);
-        return {};
-    }
+    if (context.maxTextureSize > 0 && (w > context.maxTextureSize || h > context.maxTextureSize)) return 0;
     GLuint id = 0;
     glGenTextures(1, &id);
-    if (!id) return {};
+    if (!id) return 0;
     glBindTexture(GL_TEXTURE_2D, id);
     // WebGL 1 draws pictures of any size only unrepeated and without mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -96,17 +74,110 @@ RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, con
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+    return id;
+}
+
+}  // namespace
+
+bool makeContextCurrent(WebGlContext& context) {
+    if (context.alive) return makeCurrentIfMade(context);
+    if (context.gone || context.refused) return false;
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    // The page behind the canvas never shows through; the game draws no depth.
+    attrs.alpha = false;
+    attrs.depth = false;
+    attrs.stencil = false;
+    attrs.antialias = false;
+    attrs.premultipliedAlpha = true;
+    attrs.preserveDrawingBuffer = false;
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(context.canvas.c_str(), &attrs);
+    if (handle <= 0) {
+        context.refused = true;
+        log(LogLevel::Error, "platform: the browser gives no WebGL (%d)", int(handle));
+        return false;
+    }
+    context.handle = int(handle);
+    context.alive = true;
+    if (!makeCurrentIfMade(context)) return false;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &context.maxTextureSize);
+    return true;
+}
+
+void premultiplyPixels(uint8_t* rgba, size_t pixelCount) {
+    for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
+        const unsigned a = rgba[3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) rgba[c] = static_cast<uint8_t>((rgba[c] * a + 127) / 255);
+    }
+}
+
+std::vector<uint8_t> placeholderPixels(int side) {
+    constexpr int kSquare = 8;
+    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * 4, 255);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if ((x / kSquare + y / kSquare) % 2 == 0) pixels[(size_t(y) * size_t(side) + size_t(x)) * 4 + 1] = 0;
+        }
+    }
+    return pixels;
+}
+
+// --- WebTexture -----------------------------------------------------------------
+
+WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, unsigned id, int width, int height)
+    : context_(std::move(context)), id_(id), w_(width), h_(height) {}
+
+WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, std::vector<uint8_t> premultiplied, int width,
+                       int height, bool nearest)
+    : context_(std::move(context)), w_(width), h_(height), waiting_(std::move(premultiplied)), nearest_(nearest) {}
+
+WebTexture::~WebTexture() {
+    if (id_ && makeCurrentIfMade(*context_)) glDeleteTextures(1, &id_);
+}
+
+unsigned WebTexture::id() {
+    if (!waiting_.empty() && makeContextCurrent(*context_)) {
+        id_ = upload(*context_, waiting_.data(), w_, h_, nearest_);
+        if (!id_) {
+            // Too late for the texture cache's placeholder: its squares go up
+            // in the picture's place, at the picture's size.
+            log(LogLevel::Warning, "texture %dx%d is more than WebGL takes (%d): showing a placeholder", w_, h_,
+                context_->maxTextureSize);
+            const std::vector<uint8_t> squares = placeholderPixels(kPlaceholderSize);
+            id_ = upload(*context_, squares.data(), kPlaceholderSize, kPlaceholderSize, true);
+        }
+        waiting_.clear();
+        waiting_.shrink_to_fit();
+    }
+    return context_->alive ? id_ : 0;
+}
+
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
+                               int h, bool nearest) {
+    if (w <= 0 || h <= 0 || context->gone) return {};
+    if (!context->alive) {
+        // No context yet: the pixels wait for the first frame.
+        std::vector<uint8_t> pixels(premultiplied, premultiplied + size_t(w) * size_t(h) * 4);
+        return RefPtr<Texture>::adopt(new WebTexture(context, std::move(pixels), w, h, nearest));
+    }
+    if (!makeCurrentIfMade(*context)) return {};
+    const GLuint id = upload(*context, premultiplied, w, h, nearest);
+    if (!id) {
+        log(LogLevel::Debug, "texture %dx%d refused by WebGL (at most %d)", w, h, context->maxTextureSize);
+        return {};
+    }
     return RefPtr<Texture>::adopt(new WebTexture(context, id, w, h));
 }
 
 // --- WebRenderer -----------------------------------------------------------------
 
-WebRenderer::WebRenderer(std::shared_ptr<WebGlContext> context) : context_(std::move(context)) {
-    if (!setUp()) log(LogLevel::Error, "renderer: WebGL does not start: the page stays blank");
-}
+WebRenderer::WebRenderer(std::shared_ptr<WebGlContext> context) : context_(std::move(context)) {}
 
 WebRenderer::~WebRenderer() {
-    if (!makeCurrent(*context_)) return;
+    if (!program_ || !makeCurrentIfMade(*context_)) return;
     if (shotFramebuffer_) glDeleteFramebuffers(1, &shotFramebuffer_);
     if (shotTexture_) glDeleteTextures(1, &shotTexture_);
     glDeleteTextures(1, &white_);
@@ -115,8 +186,16 @@ WebRenderer::~WebRenderer() {
     glDeleteProgram(program_);
 }
 
+bool WebRenderer::ready() {
+    if (program_) return makeCurrentIfMade(*context_);
+    if (setUpTried_) return false;
+    setUpTried_ = true;
+    if (makeContextCurrent(*context_) && setUp()) return true;
+    log(LogLevel::Error, "renderer: WebGL does not start: the page stays blank");
+    return false;
+}
+
 bool WebRenderer::setUp() {
-    if (!makeCurrent(*context_)) return false;
     const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (!vs || !fs) return false;
@@ -171,7 +250,7 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
     drawCalls_ = batches_ = 0;
     vertices_.clear();
     indices_.clear();
-    if (!program_ || !makeCurrent(*context_)) return;
+    if (!ready()) return;
     if (target_) {
         targetW_ = shotW_;
         targetH_ = shotH_;
@@ -261,7 +340,7 @@ void WebRenderer::readPixels(int w, int h, std::vector<uint8_t>* rgba) {
 }
 
 bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
-    if (!program_ || inFrame_ || !redraw_ || !makeCurrent(*context_)) return false;
+    if (inFrame_ || !redraw_ || !ready()) return false;
     redraw_();
     if (targetW_ <= 0 || targetH_ <= 0) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -272,7 +351,7 @@ bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height)
 }
 
 bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba, int width, int height) {
-    if (!program_ || inFrame_ || !redraw_ || width <= 0 || height <= 0 || !makeCurrent(*context_)) return false;
+    if (inFrame_ || !redraw_ || width <= 0 || height <= 0 || !ready()) return false;
     if (shotFramebuffer_ && (width != shotW_ || height != shotH_)) {
         glDeleteFramebuffers(1, &shotFramebuffer_);
         glDeleteTextures(1, &shotTexture_);

@@ -22,33 +22,54 @@
 
 namespace engine {
 
-// The WebGL context every texture was made in. When the platform goes it
-// clears `alive`, so textures still held by nodes do not touch a dead context.
+// The page's WebGL context, made on first use: the first frame, a read-back,
+// or a picture made once it exists. A browser that has only just started
+// makes its first context slowly (its graphics process is still starting),
+// so the game builds its first screen before asking for one; the pictures
+// made until then wait in memory and go up to WebGL with the first frame.
+// When the platform goes it sets `gone`, so textures still held by nodes do
+// not touch a dead context and none is made again.
 struct WebGlContext {
-    int handle = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
-    bool alive = false;
-    int maxTextureSize = 0;  // GL_MAX_TEXTURE_SIZE, read once
+    std::string canvas;  // the canvas's selector
+    int handle = 0;      // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE, once made
+    bool alive = false;  // made, and not yet let go
+    bool refused = false;  // asked for once and not given (logged then)
+    bool gone = false;
+    int maxTextureSize = 0;  // GL_MAX_TEXTURE_SIZE, read when made
 };
+
+// Makes the context current, making it first if it is not made yet; false
+// when there is none.
+bool makeContextCurrent(WebGlContext& context);
 
 class WebTexture : public Texture {
 public:
-    // Takes ownership of the GL texture `id`.
+    // A texture already in WebGL (takes ownership of the GL texture `id`).
     WebTexture(std::shared_ptr<WebGlContext> context, unsigned id, int width, int height);
+    // One whose premultiplied pixels go up to WebGL when first drawn.
+    WebTexture(std::shared_ptr<WebGlContext> context, std::vector<uint8_t> premultiplied, int width, int height,
+               bool nearest);
     ~WebTexture() override;
     int getPixelsWide() const override { return w_; }
     int getPixelsHigh() const override { return h_; }
-    unsigned id() const { return context_->alive ? id_ : 0; }
+    // The GL texture, uploaded now if it was waiting; 0: none.
+    unsigned id();
 
 private:
     std::shared_ptr<WebGlContext> context_;
-    unsigned id_;
+    unsigned id_ = 0;
     int w_, h_;
+    std::vector<uint8_t> waiting_;
+    bool nearest_ = false;
 };
 
 // A texture of `w` x `h` premultiplied R G B A pixels (rows from the top);
-// null when GL refuses it. `nearest`: no smoothing (the placeholder's squares).
+// null when WebGL refuses it. `nearest`: no smoothing (the placeholder's squares).
 RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
                                int h, bool nearest = false);
+// The placeholder's pixels: magenta and white squares, impossible to take
+// for a real picture, `side` x `side`.
+std::vector<uint8_t> placeholderPixels(int side);
 // Multiplies each colour by its alpha, in place.
 void premultiplyPixels(uint8_t* rgba, size_t pixelCount);
 
@@ -70,7 +91,8 @@ public:
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
     // The scene drawn again into a width x height picture, rows from the top.
     bool readScreenshot(std::vector<uint8_t>* rgba, int width, int height);
-    bool isReady() const { return program_ != 0; }
+    // Sets WebGL up on first use (making the context); false without it.
+    bool ready();
     // Draw calls the engine made, and batches sent to GL, in the last frame.
     int lastDrawCalls() const { return lastDrawCalls_; }
     int lastBatches() const { return lastBatches_; }
@@ -91,6 +113,7 @@ private:
     int scaleLocation_ = -1;
     std::vector<GlVertex> vertices_;
     std::vector<uint16_t> indices_;
+    bool setUpTried_ = false;
     unsigned batchTexture_ = 0;
     BlendMode batchBlend_ = BlendMode::Alpha;
     int targetW_ = 0, targetH_ = 0;

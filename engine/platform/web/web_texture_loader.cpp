@@ -29,14 +29,7 @@ RefPtr<Texture> WebTextureLoader::load(const std::string& path) {
 }
 
 RefPtr<Texture> WebTextureLoader::placeholder() {
-    constexpr int kSquare = 8;
-    std::vector<uint8_t> pixels(size_t(kPlaceholderSize) * kPlaceholderSize * 4, 255);
-    for (int y = 0; y < kPlaceholderSize; ++y) {
-        for (int x = 0; x < kPlaceholderSize; ++x) {
-            // Magenta and white squares: impossible to take for a real picture.
-            if ((x / kSquare + y / kSquare) % 2 == 0) pixels[(size_t(y) * kPlaceholderSize + size_t(x)) * 4 + 1] = 0;
-        }
-    }
+    const std::vector<uint8_t> pixels = placeholderPixels(kPlaceholderSize);
     RefPtr<Texture> texture = makeWebTexture(context_, pixels.data(), kPlaceholderSize, kPlaceholderSize, true);
     // Without WebGL the cache still needs a size to lay out with.
     if (!texture) texture = RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));

@@ -1,5 +1,6 @@
 // Pictures for the browser page: PNG (and JPEG) files from the page's asset
-// folder decoded by stb_image, premultiplied, and uploaded to WebGL.
+// folder decoded by stb_image, premultiplied, and uploaded to WebGL (those
+// made before the first frame with it: see WebGlContext).
 //
 // A missing or damaged file gives no texture (the texture cache then shows
 // the placeholder, a magenta and white checkerboard, with one log line).
