@@ -28,6 +28,17 @@ RefPtr<Texture> HeaderOnlyTextureLoader::load(const std::string& path) {
     return RefPtr<Texture>::adopt(new SizedTexture(w, h));
 }
 
+std::vector<uint8_t> placeholderPixels() {
+    constexpr int kSquare = 8;
+    std::vector<uint8_t> pixels(size_t(kPlaceholderSize) * kPlaceholderSize * 4, 255);
+    for (int y = 0; y < kPlaceholderSize; ++y) {
+        for (int x = 0; x < kPlaceholderSize; ++x) {
+            if ((x / kSquare + y / kSquare) % 2 == 0) pixels[(size_t(y) * kPlaceholderSize + size_t(x)) * 4 + 1] = 0;
+        }
+    }
+    return pixels;
+}
+
 RefPtr<Texture> HeaderOnlyTextureLoader::placeholder() {
     return RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));
 }

@@ -119,6 +119,10 @@ public:
 };
 
 constexpr int kPlaceholderSize = 64;
+// The placeholder's kPlaceholderSize x kPlaceholderSize R G B A pixels:
+// magenta and white squares, impossible to take for a real picture (opaque,
+// so premultiplied as they are).
+std::vector<uint8_t> placeholderPixels();
 
 // Loads each picture once, by asset name.
 class TextureCache {

@@ -114,17 +114,10 @@ RefPtr<Texture> SdlTextureLoader::makeTexture(std::unique_ptr<DecodedPicture> pi
 }
 
 RefPtr<Texture> SdlTextureLoader::placeholder() {
-    constexpr int kSquare = 8;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderSize, kPlaceholderSize, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (surface) {
-        const Uint32 magenta = SDL_MapRGBA(surface->format, 255, 0, 255, 255);
-        const Uint32 white = SDL_MapRGBA(surface->format, 255, 255, 255, 255);
-        for (int y = 0; y < kPlaceholderSize; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-            for (int x = 0; x < kPlaceholderSize; ++x) row[x] = ((x / kSquare + y / kSquare) % 2) ? white : magenta;
-        }
-    }
+    std::vector<uint8_t> pixels = placeholderPixels();
+    // The surface borrows the pixels; the texture made from it copies them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kPlaceholderSize, kPlaceholderSize, 32,
+                                                              kPlaceholderSize * 4, SDL_PIXELFORMAT_RGBA32);
     RefPtr<Texture> texture = makeSdlTexture(context_, surface);
     if (surface) SDL_FreeSurface(surface);
     if (auto* sdl = dynamic_cast<SdlTexture*>(texture.get())) SDL_SetTextureScaleMode(sdl->raw(), SDL_ScaleModeNearest);

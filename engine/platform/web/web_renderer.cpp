@@ -114,17 +114,6 @@ void premultiplyPixels(uint8_t* rgba, size_t pixelCount) {
     }
 }
 
-std::vector<uint8_t> placeholderPixels(int side) {
-    constexpr int kSquare = 8;
-    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * 4, 255);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            if ((x / kSquare + y / kSquare) % 2 == 0) pixels[(size_t(y) * size_t(side) + size_t(x)) * 4 + 1] = 0;
-        }
-    }
-    return pixels;
-}
-
 // --- WebTexture -----------------------------------------------------------------
 
 WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, unsigned id, int width, int height)
@@ -146,7 +135,7 @@ unsigned WebTexture::id() {
             // in the picture's place, at the picture's size.
             log(LogLevel::Warning, "texture %dx%d is more than WebGL takes (%d): showing a placeholder", w_, h_,
                 context_->maxTextureSize);
-            const std::vector<uint8_t> squares = placeholderPixels(kPlaceholderSize);
+            const std::vector<uint8_t> squares = placeholderPixels();
             id_ = upload(*context_, squares.data(), kPlaceholderSize, kPlaceholderSize, true);
         }
         waiting_.clear();

@@ -67,9 +67,6 @@ private:
 // null when WebGL refuses it. `nearest`: no smoothing (the placeholder's squares).
 RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
                                int h, bool nearest = false);
-// The placeholder's pixels: magenta and white squares, impossible to take
-// for a real picture, `side` x `side`.
-std::vector<uint8_t> placeholderPixels(int side);
 // Multiplies each colour by its alpha, in place.
 void premultiplyPixels(uint8_t* rgba, size_t pixelCount);
 

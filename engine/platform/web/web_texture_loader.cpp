@@ -29,7 +29,7 @@ RefPtr<Texture> WebTextureLoader::load(const std::string& path) {
 }
 
 RefPtr<Texture> WebTextureLoader::placeholder() {
-    const std::vector<uint8_t> pixels = placeholderPixels(kPlaceholderSize);
+    const std::vector<uint8_t> pixels = placeholderPixels();
     RefPtr<Texture> texture = makeWebTexture(context_, pixels.data(), kPlaceholderSize, kPlaceholderSize, true);
     // Without WebGL the cache still needs a size to lay out with.
     if (!texture) texture = RefPtr<Texture>::adopt(new SizedTexture(kPlaceholderSize, kPlaceholderSize));
