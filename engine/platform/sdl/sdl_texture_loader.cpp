@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <mutex>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -47,6 +48,30 @@ RefPtr<Texture> makePixelTexture(SDL_Surface* surface) {
     return made;
 }
 
+// SDL shares one description per RGB pixel format among all surfaces, made by
+// whichever thread first asks for it and handed out under a spinlock of SDL's
+// own, which orders nothing for code outside SDL. A worker reading a format
+// that another worker has just made could read it half written. So every RGB
+// format a decoder can produce is made here once, on the main thread, before
+// any worker starts, and kept for the life of the process: workers then only
+// find existing ones, made before they were handed their jobs.
+void makeSharedPixelFormats() {
+    static std::once_flag once;
+    static std::vector<SDL_PixelFormat*> kept;
+    std::call_once(once, [] {
+        for (Uint32 format :
+             {SDL_PIXELFORMAT_RGB332,   SDL_PIXELFORMAT_RGB444,   SDL_PIXELFORMAT_BGR444,   SDL_PIXELFORMAT_RGB555,
+              SDL_PIXELFORMAT_BGR555,   SDL_PIXELFORMAT_ARGB4444, SDL_PIXELFORMAT_RGBA4444, SDL_PIXELFORMAT_ABGR4444,
+              SDL_PIXELFORMAT_BGRA4444, SDL_PIXELFORMAT_ARGB1555, SDL_PIXELFORMAT_RGBA5551, SDL_PIXELFORMAT_ABGR1555,
+              SDL_PIXELFORMAT_BGRA5551, SDL_PIXELFORMAT_RGB565,   SDL_PIXELFORMAT_BGR565,   SDL_PIXELFORMAT_RGB24,
+              SDL_PIXELFORMAT_BGR24,    SDL_PIXELFORMAT_RGB888,   SDL_PIXELFORMAT_RGBX8888, SDL_PIXELFORMAT_BGR888,
+              SDL_PIXELFORMAT_BGRX8888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_ABGR8888,
+              SDL_PIXELFORMAT_BGRA8888, SDL_PIXELFORMAT_ARGB2101010}) {
+            if (SDL_PixelFormat* made = SDL_AllocFormat(format)) kept.push_back(made);
+        }
+    });
+}
+
 }  // namespace
 
 RefPtr<Texture> makeSdlTexture(const std::shared_ptr<SdlRenderContext>& context, SDL_Surface* surface) {
@@ -69,6 +94,10 @@ RefPtr<Texture> makeSdlTexture(const std::shared_ptr<SdlRenderContext>& context,
     made->setOpaque(!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette &&
                     SDL_HasColorKey(surface) == SDL_FALSE);
     return RefPtr<Texture>::adopt(made);
+}
+
+SdlTextureLoader::SdlTextureLoader(std::shared_ptr<SdlRenderContext> context) : context_(std::move(context)) {
+    makeSharedPixelFormats();
 }
 
 RefPtr<Texture> SdlTextureLoader::load(const std::string& path) {

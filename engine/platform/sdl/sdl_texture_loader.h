@@ -21,7 +21,8 @@ namespace engine {
 
 class SdlTextureLoader : public TextureLoader {
 public:
-    explicit SdlTextureLoader(std::shared_ptr<SdlRenderContext> context) : context_(std::move(context)) {}
+    // Made on the main thread, before any picture is decoded ahead.
+    explicit SdlTextureLoader(std::shared_ptr<SdlRenderContext> context);
     RefPtr<Texture> load(const std::string& path) override;
     RefPtr<Texture> placeholder() override;
     // Pictures for the software compositor need no renderer: they can be
