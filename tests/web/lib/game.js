@@ -65,33 +65,44 @@ const PROBES = {
   find: [[300, 500], [700, 500]],
 };
 
+// The mean colour difference of a small patch around design point (x, y)
+// between the desktop's picture `a` (1024 x 768) and the page's `b`, of
+// whatever size its viewport has: the design is stretched to fill it.
 function patchDifference(a, b, x, y) {
   let sum = 0;
   let n = 0;
-  const px = Math.round(x);
-  const py = Math.round(768 - y);
+  const ax = Math.round(x);
+  const ay = Math.round(768 - y);
+  const bx = Math.round((x / 1024) * b.width);
+  const by = Math.round(((768 - y) / 768) * b.height);
   for (let dy = -4; dy <= 4; ++dy) {
     for (let dx = -4; dx <= 4; ++dx) {
-      const i = ((py + dy) * a.width + (px + dx)) * 4;
-      for (let c = 0; c < 3; ++c) sum += Math.abs(a.data[i + c] - b.data[i + c]);
+      const i = ((ay + dy) * a.width + (ax + dx)) * 4;
+      const j = ((by + dy) * b.width + (bx + dx)) * 4;
+      for (let c = 0; c < 3; ++c) sum += Math.abs(a.data[i + c] - b.data[j + c]);
       n += 3;
     }
   }
   return sum / n;
 }
 
-// The screen the page shows now: the one whose own controls are where the
-// desktop draws them (the page's viewport must be 1024 x 768).
-export async function screenOf(page) {
-  const shot = decodePng(await page.screenshot({ type: 'png' }));
+// The screen a picture of the page shows: the one whose own controls are
+// where the desktop draws them.
+export function screenOfPng(png) {
+  const shot = decodePng(png);
   let best = null;
-  for (const [name, png] of Object.entries(referenceScreens())) {
+  for (const [name, ref] of Object.entries(referenceScreens())) {
     const screen = name.replace('.png', '');
-    const ref = decodePng(png);
-    const worst = Math.max(...PROBES[screen].map(([x, y]) => patchDifference(ref, shot, x, y)));
+    const reference = decodePng(ref);
+    const worst = Math.max(...PROBES[screen].map(([x, y]) => patchDifference(reference, shot, x, y)));
     if (!best || worst < best.worst) best = { name: screen, worst };
   }
   return best.worst < 40 ? best.name : 'unknown';
+}
+
+// The screen the page shows now.
+export async function screenOf(page) {
+  return screenOfPng(await page.screenshot({ type: 'png' }));
 }
 
 // Waits until the page shows `name` (screens slide in for a while).
