@@ -237,7 +237,7 @@ int runNumberZoo(int argc, char** argv) {
     if (!o.script.empty()) {
         std::string text, why;
         if (!readScript(o.script, &text, &why)) {
-            std::fprintf(stderr, "%s: %s\n", printableExcerpt(o.script, 256).c_str(), why.c_str());
+            std::fprintf(stderr, "%s\n", scriptFileError(o.script, why).c_str());
             return 2;
         }
         script = parseScript(text);

@@ -245,7 +245,12 @@ ScriptParseResult parseScript(const std::string& source) {
 }
 
 std::string scriptErrorLine(const std::string& file, const ScriptParseResult& result) {
-    return printableExcerpt(file, 256) + ":" + std::to_string(result.errorLine) + ": " + result.error;
+    return scriptFileError(file + ":" + std::to_string(result.errorLine), result.error);
+}
+
+std::string scriptFileError(const std::string& file, const std::string& why) {
+    // Room for a long path, not for a pasted script.
+    return printableExcerpt(file, 256) + ": " + why;
 }
 
 }  // namespace numberzoo

@@ -51,6 +51,8 @@ ScriptParseResult parseScript(const std::string& source);
 
 // "FILE:LINE: reason", the one line a bad script is reported with.
 std::string scriptErrorLine(const std::string& file, const ScriptParseResult& result);
+// "FILE: reason", of a script that could not be read at all.
+std::string scriptFileError(const std::string& file, const std::string& why);
 
 // A word from outside (a file name, a script's word, an argument) as an
 // error line may repeat it: at most `maxChars` characters, then how long it
