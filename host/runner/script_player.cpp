@@ -86,11 +86,11 @@ void ScriptPlayer::runInstant(const ScriptCommand& c) {
         case K::Screenshot:
             eng_.render();  // the scene as it is now, not as the last frame left it
             if (!platform_.saveScreenshot(c.text))
-                engine::log(engine::LogLevel::Warning, "screenshot %s failed", c.text.c_str());
+                engine::log(engine::LogLevel::Warning, "screenshot %s failed", printableExcerpt(c.text, 256).c_str());
             break;
         case K::Dump:
             if (!output_.writeFile(c.text, dumpState()))
-                engine::log(engine::LogLevel::Warning, "dump %s failed", c.text.c_str());
+                engine::log(engine::LogLevel::Warning, "dump %s failed", printableExcerpt(c.text, 256).c_str());
             break;
         default: break;
     }
