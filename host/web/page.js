@@ -139,10 +139,14 @@
         playAgain.hidden = true;
         var seed = options.seed === undefined ? 0 : Number(options.seed);
         var name = String(options.name || 'script');
-        var bytes = null;
-        if (text !== null) {
-          bytes = typeof text === 'string' || !(text instanceof Uint8Array) ? new TextEncoder().encode(String(text)) : text;
-          bytes = bytes.subarray(0, Module._numberzoo_script_limit());
+        var bytes = null, limit = Module._numberzoo_script_limit();
+        if (text instanceof Uint8Array) {
+          bytes = text.subarray(0, limit);
+        } else if (text !== null) {
+          // Encoded no further than the limit; the spare room takes a last
+          // character that straddles it, so a longer text stays too long.
+          bytes = new Uint8Array(limit + 4);
+          bytes = bytes.subarray(0, Math.min(new TextEncoder().encodeInto(String(text), bytes).written, limit));
         }
         var textPtr = bytes ? Module._malloc(bytes.length + 1) : 0, namePtr = stringToHeap(name);
         try {

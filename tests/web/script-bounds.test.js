@@ -45,6 +45,8 @@ test('a script beyond a bound is refused with its line, and the game on the page
   const { page } = tab;
   const cases = [
     { name: 'too long', script: HUGE, line: 'script.txt:149797: a script is at most 1048576 bytes' },
+    // Letters of two bytes: the bound falls inside one, and it is still too long.
+    { name: 'too long in letters', script: '\u00e9'.repeat(600000), line: 'script.txt:1: a script is at most 1048576 bytes' },
     { name: 'too many lines', script: '\n'.repeat(100000) + 'wait 0\n', line: 'script.txt:100001: a script is at most 100000 lines' },
     { name: 'a line too long', script: `wait 1\nhost ScaleMyView ${'9'.repeat(5000)}\n`, line: 'script.txt:2: a line is at most 4096 bytes' },
     { name: 'forever', script: 'wait 1\nwait 1e17\n', line: 'script.txt:2: a script lasts at most 604800 seconds in all' },
