@@ -158,17 +158,21 @@ bool sameFile(const std::string& a, const std::string& b) {
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+// A log may not be another log, nor the script or the settings it would
+// empty.
 std::string badLogs(const Options& o) {
-    const std::vector<std::pair<const char*, const std::string*>> logs = {
-        {"--log", &o.log}, {"--audio-log", &o.audioLog}, {"--host-log", &o.hostLog}};
-    for (size_t i = 0; i < logs.size(); ++i) {
-        const std::string& path = *logs[i].second;
+    const std::vector<std::pair<const char*, const std::string*>> files = {
+        {"--script", &o.script}, {"--store", &o.store}, {"--log", &o.log}, {"--audio-log", &o.audioLog},
+        {"--host-log", &o.hostLog}};
+    const size_t firstLog = 2;
+    for (size_t i = firstLog; i < files.size(); ++i) {
+        const std::string& path = *files[i].second;
         if (path.empty()) continue;
         const std::string why = unwritableLog(path);
-        if (!why.empty()) return std::string(logs[i].first) + " " + printableExcerpt(path) + " " + why;
+        if (!why.empty()) return std::string(files[i].first) + " " + printableExcerpt(path) + " " + why;
         for (size_t j = 0; j < i; ++j) {
-            if (!logs[j].second->empty() && sameFile(*logs[j].second, path))
-                return std::string(logs[j].first) + " and " + logs[i].first + " name the same file";
+            if (!files[j].second->empty() && sameFile(*files[j].second, path))
+                return std::string(files[j].first) + " and " + files[i].first + " name the same file";
         }
     }
     return {};

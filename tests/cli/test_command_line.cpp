@@ -72,6 +72,7 @@ TEST(CommandLine, BadOptionsExit2WithOneLineAndTheUsageAndStartNothing) {
          "--audio-log /nonexistent/dir/a.jsonl cannot be written"},
         {{"--headless", "--log", "kept.log", "--host-log", "."}, "--host-log . is a folder"},
         {{"--headless", "--log", "kept.log", "--audio-log", "./kept.log"}, "--log and --audio-log name the same file"},
+        {{"--headless", "--script", "kept.txt", "--host-log", "kept.txt"}, "--script and --host-log name the same file"},
         // A word from the command line is repeated cut short, its control bytes escaped.
         {{"--bogus\x01\x1b[2J" + std::string(100000, 'a')},
          "unknown option: --bogus\\x01\\x1b[2J" + std::string(52, 'a') + "... (100012 bytes)"},
@@ -79,6 +80,7 @@ TEST(CommandLine, BadOptionsExit2WithOneLineAndTheUsageAndStartNothing) {
     const std::string dir = makeTempDir();
     const std::string store = dir + "/settings.sqlite";
     std::ofstream(dir + "/kept.log") << "kept\n";
+    std::ofstream(dir + "/kept.txt") << "wait 0.1\n";
     for (const BadCase& c : cases) {
         std::vector<std::string> args = {"--store", store};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -94,6 +96,7 @@ TEST(CommandLine, BadOptionsExit2WithOneLineAndTheUsageAndStartNothing) {
         EXPECT_LT(firstLine(f.err).size(), 200u);
     }
     EXPECT_EQ(readFile(dir + "/kept.log"), "kept\n");
+    EXPECT_EQ(readFile(dir + "/kept.txt"), "wait 0.1\n");
     fs::remove_all(dir);
 }
 
