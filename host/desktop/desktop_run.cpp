@@ -1,8 +1,12 @@
 #include "host/desktop/desktop_run.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,8 +14,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -101,6 +105,79 @@ std::string localeFromEnvironment() {
     return {};
 }
 
+// The script's text, read no further than one byte past the parser's bound
+// (a longer script is refused all the same, and never held whole); false
+// with the reason when `path` names nothing to read.
+bool readScript(const std::string& path, std::string* text, std::string* why) {
+    *why = "cannot be read";
+    // Not blocked by a pipe that nobody writes to: a named one without a
+    // writer reads as empty.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && ::fcntl(fd, F_SETFL, 0) == 0;
+    if (ok && S_ISDIR(st.st_mode)) {
+        *why = "is a folder, not a script";
+        ok = false;
+    }
+    char buffer[1 << 16];
+    while (ok && text->size() <= kMaxScriptBytes) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, kMaxScriptBytes + 1 - text->size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        text->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Why `path` cannot take a log, or nothing. Every log is checked before any
+// is opened: opening one empties it, and a run refused must leave every file
+// as it was.
+std::string unwritableLog(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "is a folder";
+        return ::access(path.c_str(), W_OK) == 0 ? std::string() : "cannot be written";
+    }
+    if (errno != ENOENT) return "cannot be written";
+    const size_t slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat dir {};
+    if (::stat(parent.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || ::access(parent.c_str(), W_OK | X_OK) != 0)
+        return "cannot be written";
+    return {};
+}
+
+// One file for two logs would interleave them: the same name, or names of
+// one existing file.
+bool sameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat x {}, y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// A log may not be another log, nor the script or the settings it would
+// empty.
+std::string badLogs(const Options& o) {
+    const std::vector<std::pair<const char*, const std::string*>> files = {
+        {"--script", &o.script}, {"--store", &o.store}, {"--log", &o.log}, {"--audio-log", &o.audioLog},
+        {"--host-log", &o.hostLog}};
+    const size_t firstLog = 2;
+    for (size_t i = firstLog; i < files.size(); ++i) {
+        const std::string& path = *files[i].second;
+        if (path.empty()) continue;
+        const std::string why = unwritableLog(path);
+        if (!why.empty()) return std::string(files[i].first) + " " + printableExcerpt(path) + " " + why;
+        for (size_t j = 0; j < i; ++j) {
+            if (!files[j].second->empty() && sameFile(*files[j].second, path))
+                return std::string(files[j].first) + " and " + files[i].first + " name the same file";
+        }
+    }
+    return {};
+}
+
 int usageError(const std::string& why) {
     std::fprintf(stderr, "numberzoo: %s\n%s", why.c_str(), usageText());
     return 2;
@@ -162,21 +239,21 @@ int runNumberZoo(int argc, char** argv) {
     // A bad script stops the run before anything else happens.
     ScriptParseResult script;
     if (!o.script.empty()) {
-        std::ifstream in(o.script, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "%s: cannot be read\n", o.script.c_str());
+        std::string text, why;
+        if (!readScript(o.script, &text, &why)) {
+            std::fprintf(stderr, "%s\n", scriptFileError(o.script, why).c_str());
             return 2;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        script = parseScript(text.str());
+        script = parseScript(text);
         if (!script.ok) {
             std::fprintf(stderr, "%s\n", scriptErrorLine(o.script, script).c_str());
             return 2;
         }
     }
     if (!o.storeUrl.empty() && !isSafeStoreLink(o.storeUrl)) return usageError("--store-url needs an https:// or appstream:// address");
-    if (!o.assets.empty() && !isDir(o.assets)) return usageError("--assets " + o.assets + " is not a folder");
+    if (!o.assets.empty() && !isDir(o.assets))
+        return usageError("--assets " + printableExcerpt(o.assets) + " is not a folder");
+    if (const std::string why = badLogs(o); !why.empty()) return usageError(why);
 
     std::ofstream logFile;
     if (!o.log.empty()) logFile.open(o.log, std::ios::out | std::ios::trunc);
@@ -231,7 +308,7 @@ int runNumberZoo(int argc, char** argv) {
             std::fprintf(stderr, "numberzoo: no display could be opened (try --headless)\n");
             status = 1;
         } else if (o.headless) {
-            if (script.commands.empty()) {
+            if (o.script.empty()) {
                 // Without a script: ten seconds of the game, then stop.
                 for (int i = 0; i < 600 && !eng.isEnding() && !StopSignals::received(); ++i) eng.tick();
             } else {

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "host/runner/game_start.h"
+#include "host/runner/script.h"
 
 namespace numberzoo {
 
@@ -127,7 +128,7 @@ OptionsResult parseOptions(int argc, char** argv) {
                 return fail("--log-level needs debug, info, warning or error");
             o.logLevel = v;
         } else {
-            return fail("unknown option: " + std::string(argv[i]));
+            return fail("unknown option: " + printableExcerpt(argv[i]));
         }
         if (inlineValue && !valueTaken) return fail(arg + " takes no value");
     }

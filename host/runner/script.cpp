@@ -1,6 +1,8 @@
 #include "host/runner/script.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -40,23 +42,122 @@ std::string rest(const std::string& line, size_t n) {
     return r;
 }
 
+long wholeFrames(double seconds) { return std::lround(seconds * 60.0); }
+
+std::string tooLong() {
+    return "a script lasts at most " + std::to_string(static_cast<long>(kMaxScriptSeconds)) + " seconds in all";
+}
+
+// Seconds as a script may give them: a number, 0 or more; beyond the bound
+// (where whole frames would no longer be counted exactly, or overflow) the
+// reason is the bound's.
+bool parseSeconds(const std::string& word, double* out, std::string* why, const std::string& usage) {
+    if (!parseNumber(word, out) || *out < 0) {
+        *why = usage;
+        return false;
+    }
+    if (*out > kMaxScriptSeconds) {
+        *why = tooLong();
+        return false;
+    }
+    return true;
+}
+
+// The length of the valid UTF-8 sequence at `i` (shortest form, no
+// surrogates, at most U+10FFFF), or 0.
+size_t utf8Length(const std::string& s, size_t i, unsigned* codePoint) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned lead = byte(i);
+    size_t n = 0;
+    unsigned cp = 0, least = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) n = 2, cp = lead & 0x1f, least = 0x80;
+    else if (lead >= 0xe0 && lead <= 0xef) n = 3, cp = lead & 0x0f, least = 0x800;
+    else if (lead >= 0xf0 && lead <= 0xf4) n = 4, cp = lead & 0x07, least = 0x10000;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3f);
+    }
+    if (cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    *codePoint = cp;
+    return n;
+}
+
 }  // namespace
+
+long commandFrames(const ScriptCommand& c) {
+    using K = ScriptCommand::Kind;
+    switch (c.kind) {
+        case K::Wait: return wholeFrames(c.seconds);
+        case K::Down:
+        case K::Move:
+        case K::Up:
+        case K::Key: return 1;
+        case K::Tap: return 2;
+        case K::Drag: return wholeFrames(c.seconds) + 2;  // down, the moves, up
+        default: return 0;
+    }
+}
+
+std::string printableExcerpt(const std::string& text, size_t maxChars) {
+    std::string out;
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size(); ++shown) {
+        if (shown == maxChars) {
+            out += "... (" + std::to_string(text.size()) + " bytes)";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned cp = 0;
+        const size_t n = c < 0x80 ? 0 : utf8Length(text, i, &cp);
+        if (c == '\\') {
+            out += "\\\\";
+            ++i;
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (n > 0 && cp >= 0xa0) {  // past the C1 controls
+            out.append(text, i, n);
+            i += n;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+            ++i;
+        }
+    }
+    return out;
+}
 
 ScriptParseResult parseScript(const std::string& source) {
     ScriptParseResult result;
-    std::istringstream in(source);
-    std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
         result.ok = false;
         result.errorLine = lineNo;
         result.error = why;
         result.commands.clear();
+        result.commands.shrink_to_fit();
         return result;
     };
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        std::string line = raw;
+    if (source.size() > kMaxScriptBytes) {
+        // Named at the line the bound falls in.
+        lineNo = 1 + static_cast<int>(std::count(source.begin(), source.begin() + kMaxScriptBytes, '\n'));
+        return fail("a script is at most " + std::to_string(kMaxScriptBytes) + " bytes");
+    }
+    long totalFrames = 0;
+    const long maxFrames = wholeFrames(kMaxScriptSeconds);
+    size_t start = 0;
+    while (start < source.size()) {
+        size_t end = source.find('\n', start);
+        if (end == std::string::npos) end = source.size();
+        const size_t lineStart = start;
+        start = end + 1;
+        if (++lineNo > kMaxScriptLines) return fail("a script is at most " + std::to_string(kMaxScriptLines) + " lines");
+        if (end - lineStart > kMaxScriptLineBytes)
+            return fail("a line is at most " + std::to_string(kMaxScriptLineBytes) + " bytes");
+        std::string line = source.substr(lineStart, end - lineStart);
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line = line.substr(0, hash);
         const std::vector<std::string> w = words(line);
@@ -64,8 +165,9 @@ ScriptParseResult parseScript(const std::string& source) {
         ScriptCommand c;
         c.line = lineNo;
         const std::string& verb = w[0];
-        auto numbers = [&](size_t count, std::vector<double>* out) {
-            if (w.size() != count + 1) return false;
+        // `count` numbers after the verb, of `words` in all after it.
+        auto numbers = [&](size_t count, std::vector<double>* out, size_t total = 0) {
+            if (w.size() != std::max(count, total) + 1) return false;
             for (size_t i = 1; i <= count; ++i) {
                 double v;
                 if (!parseNumber(w[i], &v)) return false;
@@ -75,9 +177,10 @@ ScriptParseResult parseScript(const std::string& source) {
         };
         std::vector<double> n;
         if (verb == "wait") {
-            if (!numbers(1, &n) || n[0] < 0) return fail("wait takes one number of seconds, 0 or more");
+            const std::string usage = "wait takes one number of seconds, 0 or more";
+            std::string why = usage;
+            if (w.size() != 2 || !parseSeconds(w[1], &c.seconds, &why, usage)) return fail(why);
             c.kind = ScriptCommand::Kind::Wait;
-            c.seconds = n[0];
         } else if (verb == "down" || verb == "move" || verb == "up" || verb == "tap") {
             if (!numbers(2, &n)) return fail(verb + " takes two numbers: X Y");
             c.kind = verb == "down" ? ScriptCommand::Kind::Down
@@ -87,10 +190,11 @@ ScriptParseResult parseScript(const std::string& source) {
             c.x1 = static_cast<float>(n[0]);
             c.y1 = static_cast<float>(n[1]);
         } else if (verb == "drag") {
-            if (!numbers(5, &n) || n[4] < 0) return fail("drag takes X1 Y1 X2 Y2 SECONDS");
+            const std::string usage = "drag takes X1 Y1 X2 Y2 SECONDS";
+            std::string why = usage;
+            if (!numbers(4, &n, 5) || !parseSeconds(w[5], &c.seconds, &why, usage)) return fail(why);
             c.kind = ScriptCommand::Kind::Drag;
             c.x1 = float(n[0]), c.y1 = float(n[1]), c.x2 = float(n[2]), c.y2 = float(n[3]);
-            c.seconds = n[4];
         } else if (verb == "key") {
             if (w.size() != 2 || (w[1] != "back" && w[1] != "other")) return fail("key takes back or other");
             c.kind = ScriptCommand::Kind::Key;
@@ -108,7 +212,7 @@ ScriptParseResult parseScript(const std::string& source) {
                        c.name == "saveShareCallback") {
                 if (w.size() != 2) return fail(c.name + " takes no argument");
             } else {
-                return fail("unknown host entry point: " + c.name);
+                return fail("unknown host entry point: " + printableExcerpt(c.name));
             }
         } else if (verb == "store") {
             if (w.size() < 4 || w[1] != "set") return fail("store set KEY bool|int|float|string VALUE");
@@ -131,15 +235,22 @@ ScriptParseResult parseScript(const std::string& source) {
             c.text = rest(line, 1);
             if (c.text.empty()) return fail(verb + " takes a file path");
         } else {
-            return fail("unknown command: " + verb);
+            return fail("unknown command: " + printableExcerpt(verb));
         }
-        result.commands.push_back(c);
+        totalFrames += commandFrames(c);
+        if (totalFrames > maxFrames) return fail(tooLong());
+        result.commands.push_back(std::move(c));
     }
     return result;
 }
 
 std::string scriptErrorLine(const std::string& file, const ScriptParseResult& result) {
-    return file + ":" + std::to_string(result.errorLine) + ": " + result.error;
+    return scriptFileError(file + ":" + std::to_string(result.errorLine), result.error);
+}
+
+std::string scriptFileError(const std::string& file, const std::string& why) {
+    // Room for a long path, not for a pasted script.
+    return printableExcerpt(file, 256) + ": " + why;
 }
 
 }  // namespace numberzoo

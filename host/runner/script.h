@@ -1,12 +1,26 @@
 // Scripts of timed input for headless runs: one command a line, '#' starts a
 // comment, blank lines are ignored. Points are design units, origin
 // bottom-left.
+//
+// A script is bounded before anything plays: a runaway generator or a wrong
+// file must end in one error line, not in a host out of memory or a run
+// that never ends. Every host reads scripts through parseScript, so the
+// bounds are the same everywhere.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace numberzoo {
+
+// Far beyond any hand-written or generated test script, far below what
+// would trouble a browser tab.
+constexpr size_t kMaxScriptBytes = 1u << 20;
+constexpr int kMaxScriptLines = 100000;
+constexpr size_t kMaxScriptLineBytes = 4096;
+// Of virtual time, all commands together: a week of play.
+constexpr double kMaxScriptSeconds = 7 * 24 * 3600;
 
 struct ScriptCommand {
     enum class Kind { Wait, Down, Move, Up, Tap, Drag, Key, Background, Foreground, Host, StoreSet, Screenshot, Dump };
@@ -20,6 +34,9 @@ struct ScriptCommand {
     std::string text;              // host argument, store value, output path
 };
 
+// The frames a command takes (0: it runs between frames).
+long commandFrames(const ScriptCommand& c);
+
 struct ScriptParseResult {
     std::vector<ScriptCommand> commands;
     bool ok = true;
@@ -27,9 +44,19 @@ struct ScriptParseResult {
     std::string error;
 };
 
+// `source` may be cut short by a host that reads no more than
+// kMaxScriptBytes + 1 bytes: a script longer than the bound is refused
+// either way, at the same line.
 ScriptParseResult parseScript(const std::string& source);
 
 // "FILE:LINE: reason", the one line a bad script is reported with.
 std::string scriptErrorLine(const std::string& file, const ScriptParseResult& result);
+// "FILE: reason", of a script that could not be read at all.
+std::string scriptFileError(const std::string& file, const std::string& why);
+
+// A word from outside (a file name, a script's word, an argument) as an
+// error line may repeat it: at most `maxChars` characters, then how long it
+// was; bytes that are not printable UTF-8 text as \xNN, a backslash doubled.
+std::string printableExcerpt(const std::string& text, size_t maxChars = 64);
 
 }  // namespace numberzoo

@@ -1,7 +1,6 @@
 #include "host/runner/script_player.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 #include "bridge/host_entry.h"
@@ -11,29 +10,11 @@
 
 namespace numberzoo {
 
-namespace {
-
-long wholeFrames(double seconds) { return std::lround(seconds * 60.0); }
-
-}  // namespace
-
 ScriptPlayer::ScriptPlayer(engine::Engine& eng, engine::Platform& platform, RunOutput& output, GameHost& host,
                            std::vector<ScriptCommand> commands)
     : eng_(eng), platform_(platform), output_(output), host_(host), commands_(std::move(commands)) {}
 
-long ScriptPlayer::framesOf(const ScriptCommand& c) const {
-    using K = ScriptCommand::Kind;
-    switch (c.kind) {
-        case K::Wait: return wholeFrames(c.seconds);
-        case K::Down:
-        case K::Move:
-        case K::Up:
-        case K::Key: return 1;
-        case K::Tap: return 2;
-        case K::Drag: return wholeFrames(c.seconds) + 2;  // down, the moves, up
-        default: return 0;
-    }
-}
+long ScriptPlayer::framesOf(const ScriptCommand& c) const { return commandFrames(c); }
 
 void ScriptPlayer::touch(engine::TouchPhase phase, float x, float y) {
     eng_.queueTouch(phase, eng_.sceneManager().getView()->convertToView({x, y}));
@@ -105,11 +86,11 @@ void ScriptPlayer::runInstant(const ScriptCommand& c) {
         case K::Screenshot:
             eng_.render();  // the scene as it is now, not as the last frame left it
             if (!platform_.saveScreenshot(c.text))
-                engine::log(engine::LogLevel::Warning, "screenshot %s failed", c.text.c_str());
+                engine::log(engine::LogLevel::Warning, "screenshot %s failed", printableExcerpt(c.text, 256).c_str());
             break;
         case K::Dump:
             if (!output_.writeFile(c.text, dumpState()))
-                engine::log(engine::LogLevel::Warning, "dump %s failed", c.text.c_str());
+                engine::log(engine::LogLevel::Warning, "dump %s failed", printableExcerpt(c.text, 256).c_str());
             break;
         default: break;
     }

@@ -204,13 +204,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int numberzoo_play_again() {
     return 1;
 }
 
-// Plays `text`, a script named `name` in its error lines, with `seed`.
-extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, const char* name, unsigned seed) {
-    // A bad script stops the run before anything else happens.
-    numberzoo::ScriptParseResult script = numberzoo::parseScript(text ? text : "");
-    if (!script.ok) {
-        const std::string line = std::string(name ? name : "script") + ":" + std::to_string(script.errorLine) + ": " +
-                                 script.error;
+// The most of a script the page need hand over: a longer one is refused by
+// its length alone (the parser's bound), so the page copies no more.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned numberzoo_script_limit() {
+    return static_cast<unsigned>(numberzoo::kMaxScriptBytes + 1);
+}
+
+// Plays `length` bytes at `text`, a script named `name` in its error lines,
+// with `seed`; no text: the page could not fetch it.
+extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, unsigned length, const char* name, unsigned seed) {
+    // A bad script stops the run before anything else happens: the game on
+    // the page plays on.
+    const std::string scriptName = name ? name : "script";
+    numberzoo::ScriptParseResult script;
+    if (text) script = numberzoo::parseScript(std::string(text, length));
+    if (!text || !script.ok) {
+        const std::string line = text ? numberzoo::scriptErrorLine(scriptName, script)
+                                      : numberzoo::scriptFileError(scriptName, "cannot be read");
         nz_web_log(int(engine::LogLevel::Error), line.c_str());
         nz_web_run_finished(runResult(2, nullptr, line + "\n").c_str());
         return;
@@ -260,7 +270,7 @@ int main(int argc, char** argv) {
                 g_config.storePageLink = link;
             else
                 engine::log(engine::LogLevel::Warning, "store page link %s refused: the page opens https addresses only",
-                            link.c_str());
+                            numberzoo::printableExcerpt(link).c_str());
         } else if (!std::strcmp(argv[i], "--seed")) {
             g_config.seeded = true;
             g_config.seed = std::strtoull(argv[++i], nullptr, 10);

@@ -108,6 +108,10 @@
     document.getElementById('play-again-animal-left').src = artUrl('mainscreen_animal1.png');
     document.getElementById('play-again-animal-right').src = artUrl('mainscreen_animal5.png');
   }
+  function offerPlayAgain() {
+    playAgain.hidden = false;
+    playAgain.focus();
+  }
   function startAgain(e) {
     if (e) e.preventDefault();
     if (playAgain.hidden) return;
@@ -123,21 +127,67 @@
   // --- Scripted runs: the script format of docs/scripted-runs.md ------------
   var run = null;  // the run in progress: {resolve, screenshots}
 
+  // `text`: a string, the bytes of a fetched file, or null for a script that
+  // could not be fetched. Only as many bytes as the game reads are copied in:
+  // a longer script is refused for its length, whatever follows.
   function runScript(text, options) {
     options = options || {};
     if (run) return Promise.reject(new Error('a scripted run is already going'));
     return ready.then(function () {
-      return new Promise(function (resolve) {
+      return new Promise(function (resolve, reject) {
         run = {resolve: resolve, screenshots: {}};
         playAgain.hidden = true;
         var seed = options.seed === undefined ? 0 : Number(options.seed);
         var name = String(options.name || 'script');
-        var textPtr = stringToHeap(String(text)), namePtr = stringToHeap(name);
-        Module._numberzoo_run(textPtr, namePtr, seed >>> 0);
-        Module._free(textPtr);
-        Module._free(namePtr);
+        var bytes = null, limit = Module._numberzoo_script_limit();
+        if (text instanceof Uint8Array) {
+          bytes = text.subarray(0, limit);
+        } else if (text !== null) {
+          // Encoded no further than the limit; the spare room takes a last
+          // character that straddles it, so a longer text stays too long.
+          bytes = new Uint8Array(limit + 4);
+          bytes = bytes.subarray(0, Math.min(new TextEncoder().encodeInto(String(text), bytes).written, limit));
+        }
+        var textPtr = bytes ? Module._malloc(bytes.length + 1) : 0, namePtr = stringToHeap(name);
+        try {
+          if (bytes) Module.HEAPU8.set(bytes, textPtr);
+          Module._numberzoo_run(textPtr, bytes ? bytes.length : 0, namePtr, seed >>> 0);
+        } catch (err) {
+          // Whatever went wrong, the next run and play() are not refused for good.
+          run = null;
+          reject(err);
+        } finally {
+          Module._free(textPtr);
+          Module._free(namePtr);
+        }
       });
     });
+  }
+  // The script at `url`, no more than `limit` bytes of it; null when it
+  // cannot be fetched.
+  function fetchScript(url, limit) {
+    return fetch(url).then(function (r) {
+      if (!r.ok) throw new Error(r.status);
+      var reader = r.body.getReader(), parts = [], size = 0;
+      function more() {
+        return reader.read().then(function (chunk) {
+          if (chunk.done) return;
+          parts.push(chunk.value);
+          size += chunk.value.length;
+          if (size >= limit) return reader.cancel();
+          return more();
+        });
+      }
+      return more().then(function () {
+        var bytes = new Uint8Array(Math.min(size, limit)), at = 0;
+        parts.forEach(function (part) {
+          var n = Math.min(part.length, bytes.length - at);
+          bytes.set(part.subarray(0, n), at);
+          at += n;
+        });
+        return bytes;
+      });
+    }).catch(function () { return null; });
   }
   function stringToHeap(text) {
     var n = Module.lengthBytesUTF8(text) + 1, p = Module._malloc(n);
@@ -171,8 +221,7 @@
     onScreenshot: function (path, url) { if (run) run.screenshots[path] = url; },
     onRunFinished: finishRun,
     onGameEnded: function () {
-      playAgain.hidden = false;
-      playAgain.focus();
+      offerPlayAgain();
       if (window.numberZoo.onGameEnded) window.numberZoo.onGameEnded();
     },
     onRuntimeInitialized: function () {
@@ -191,18 +240,16 @@
         readyResolve();
         // index.html?script=URL&seed=N: the run's results land in
         // numberZoo.lastRun, and the page says so with a 'numberzoo-run' event.
+        // The page has no game of its own meanwhile: once the run is over,
+        // however it ended, the "play again" picture offers one.
         if (script !== null) {
-          fetch(script).then(function (r) {
-            if (!r.ok) throw new Error(r.status);
-            return r.text();
-          }).then(function (text) {
-            return runScript(text, {seed: params.get('seed') || 0, name: script});
-          }, function () {
-            // As the desktop says it of a script file it cannot read.
-            var line = script + ': cannot be read';
-            console.error(line);
-            return {exitCode: 2, dumps: {}, screenshots: {}, audio: [], host: [], log: line + '\n'};
+          fetchScript(script, Module._numberzoo_script_limit()).then(function (bytes) {
+            return runScript(bytes, {seed: params.get('seed') || 0, name: script});
+          }).catch(function (err) {
+            console.error(script + ': ' + err);
+            return {exitCode: 1, dumps: {}, screenshots: {}, audio: [], host: [], log: script + ': ' + err + '\n'};
           }).then(function (result) {
+            offerPlayAgain();
             window.numberZoo.lastRun = result;
             window.dispatchEvent(new CustomEvent('numberzoo-run', {detail: result}));
           });

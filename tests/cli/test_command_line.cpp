@@ -1,6 +1,7 @@
 // The command line as a user meets it: the real program, its exit status,
 // what it prints, and what it leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -65,10 +66,21 @@ TEST(CommandLine, BadOptionsExit2WithOneLineAndTheUsageAndStartNothing) {
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--help=1"}, "--help takes no value"},
         {{"--script", "script.txt"}, "--script needs --headless"},
-        {{"--headless", "--log", "/nonexistent/dir/log.txt"}, "a log file cannot be written"},
+        {{"--headless", "--log", "/nonexistent/dir/log.txt"}, "--log /nonexistent/dir/log.txt cannot be written"},
+        // Every log is checked before any is opened: kept.log keeps its text.
+        {{"--headless", "--log", "kept.log", "--audio-log", "/nonexistent/dir/a.jsonl"},
+         "--audio-log /nonexistent/dir/a.jsonl cannot be written"},
+        {{"--headless", "--log", "kept.log", "--host-log", "."}, "--host-log . is a folder"},
+        {{"--headless", "--log", "kept.log", "--audio-log", "./kept.log"}, "--log and --audio-log name the same file"},
+        {{"--headless", "--script", "kept.txt", "--host-log", "kept.txt"}, "--script and --host-log name the same file"},
+        // A word from the command line is repeated cut short, its control bytes escaped.
+        {{"--bogus\x01\x1b[2J" + std::string(100000, 'a')},
+         "unknown option: --bogus\\x01\\x1b[2J" + std::string(52, 'a') + "... (100012 bytes)"},
     };
     const std::string dir = makeTempDir();
     const std::string store = dir + "/settings.sqlite";
+    std::ofstream(dir + "/kept.log") << "kept\n";
+    std::ofstream(dir + "/kept.txt") << "wait 0.1\n";
     for (const BadCase& c : cases) {
         std::vector<std::string> args = {"--store", store};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -81,7 +93,43 @@ TEST(CommandLine, BadOptionsExit2WithOneLineAndTheUsageAndStartNothing) {
         EXPECT_EQ(f.out, "");
         EXPECT_FALSE(fileExists(store)) << "no settings opened";
         EXPECT_FALSE(fileExists(dir + "/data")) << "no default settings opened either";
+        EXPECT_LT(firstLine(f.err).size(), 200u);
     }
+    EXPECT_EQ(readFile(dir + "/kept.log"), "kept\n");
+    EXPECT_EQ(readFile(dir + "/kept.txt"), "wait 0.1\n");
+    fs::remove_all(dir);
+}
+
+// A script that is no file to read stops the run with one line, before any
+// log or settings file is opened.
+TEST(CommandLine, AScriptThatCannotBeReadExits2BeforeAnythingIsOpened) {
+    const std::string dir = makeTempDir();
+    fs::create_directories(dir + "/folder");
+    std::ofstream(dir + "/kept.log") << "kept\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"folder", "folder: is a folder, not a script"},
+        {"missing.txt", "missing.txt: cannot be read"},
+        {"nowhere/\x7f" + std::string(1000, 'x'), "nowhere/\\x7f" + std::string(247, 'x') + "... (1009 bytes): cannot be read"},
+    };
+    for (const auto& [script, line] : cases) {
+        SCOPED_TRACE(script.substr(0, 20));
+        const Finished f = runWith({"--headless", "--script", script, "--log", "kept.log", "--store", "s.sqlite"}, {}, dir,
+                                   0, 15);
+        EXPECT_EQ(f.status, 2);
+        EXPECT_EQ(f.err, line + "\n");
+        EXPECT_EQ(readFile(dir + "/kept.log"), "kept\n");
+        EXPECT_FALSE(fileExists(dir + "/s.sqlite"));
+    }
+    fs::remove_all(dir);
+}
+
+// A named pipe nobody writes to is an empty script, not a run stuck before
+// it starts; an empty script plays nothing and ends.
+TEST(CommandLine, APipeWithoutAWriterIsAnEmptyScript) {
+    const std::string dir = makeTempDir();
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    const Finished f = runWith({"--headless", "--script", "pipe", "--store", "s.sqlite"}, {}, dir, 0, 15);
+    EXPECT_EQ(f.status, 0) << f.err;
     fs::remove_all(dir);
 }
 

@@ -6,6 +6,8 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "run_program.h"
 
@@ -137,24 +139,55 @@ TEST(ScriptedRun, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
 }
 
 struct BadLine {
-    const char* script;
+    std::string script;
     int line;
+    std::string reason;
 };
+
+// The test list names a case by its reason, not by its megabytes of script.
+void PrintTo(const BadLine& b, std::ostream* os) { *os << b.line << ": " << b.reason.substr(0, 60); }
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
 
 class BadScript : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(BadScript, ExitsWithTwoNamingTheLineAndDoesNothing) {
     auto run = runProgram(GetParam().script);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.stderrText.find("script.txt:" + std::to_string(GetParam().line) + ":"), std::string::npos)
-        << run.stderrText;
+    EXPECT_EQ(run.stderrText, "script.txt:" + std::to_string(GetParam().line) + ": " + GetParam().reason + "\n");
     EXPECT_TRUE(run.audio.empty());  // the game never started
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadScript,
-                         ::testing::Values(BadLine{"wait 1\njump 3 4\n", 2}, BadLine{"# fine\n\ntap 1\n", 3},
-                                           BadLine{"wait -1\n", 1}, BadLine{"key sideways\n", 1},
-                                           BadLine{"store set K int 1.5\n", 1}, BadLine{"host Nothing\n", 1}));
+                         ::testing::Values(BadLine{"wait 1\njump 3 4\n", 2, "unknown command: jump"},
+                                           BadLine{"# fine\n\ntap 1\n", 3, "tap takes two numbers: X Y"},
+                                           BadLine{"wait -1\n", 1, "wait takes one number of seconds, 0 or more"},
+                                           BadLine{"key sideways\n", 1, "key takes back or other"},
+                                           BadLine{"store set K int 1.5\n", 1, "an int is a whole 32-bit number"},
+                                           BadLine{"host Nothing\n", 1, "unknown host entry point: Nothing"}));
+
+// Bounds that keep a runaway script from taking the machine or the run
+// forever: each refused at the line it is crossed, before anything runs.
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, BadScript,
+    ::testing::Values(
+        // 3 MB of `wait 0`: the bound falls in line 149797.
+        BadLine{repeated("wait 0\n", 450000), 149797, "a script is at most 1048576 bytes"},
+        BadLine{repeated("\n", 100000) + "wait 0\n", 100001, "a script is at most 100000 lines"},
+        BadLine{"wait 1\nhost ScaleMyView " + std::string(5000, '9') + "\n", 2, "a line is at most 4096 bytes"},
+        // One too long for the clock to reach, one whose frames would overflow.
+        BadLine{"wait 1\nwait 1e17\n", 2, "a script lasts at most 604800 seconds in all"},
+        BadLine{"wait 1e300\n", 1, "a script lasts at most 604800 seconds in all"},
+        BadLine{"drag 1 1 2 2 1e300\n", 1, "a script lasts at most 604800 seconds in all"},
+        // Exactly a week, then the tap's two frames beyond it.
+        BadLine{"wait 600000\nwait 4800\ntap 1 1\n", 3, "a script lasts at most 604800 seconds in all"},
+        // The offending word, cut short and escaped.
+        BadLine{"\x01\xff\xc3\xa9\\" + std::string(3000, 'z') + " 1\n", 1,
+                "unknown command: \\x01\\xff\xc3\xa9\\\\" + std::string(60, 'z') + "... (3005 bytes)"}));
 
 TEST(ScriptedRun, TheHostLogShowsEveryAttemptAsNotFoundWithoutAJavaVm) {
     auto run = runProgram("wait 1.1\nforeground\n");
