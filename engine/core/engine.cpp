@@ -60,17 +60,16 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    // Closed first: what is queued was meant for this game, and no task may
+    // run against an engine that is being taken apart. The tasks left are
+    // freed outside the lock.
+    std::vector<std::function<void()>> left;
     {
-        // Closed first: what is queued was meant for this game, and no task
-        // may run against an engine that is being taken apart.
-        std::vector<std::function<void()>> left;
         TaskQueue& queue = taskQueue();
-        {
-            std::lock_guard<std::mutex> hold(queue.lock);
-            queue.open = false;
-            queue.owner = std::thread::id();
-            left.swap(queue.tasks);
-        }
+        std::lock_guard<std::mutex> hold(queue.lock);
+        queue.open = false;
+        queue.owner = std::thread::id();
+        left.swap(queue.tasks);
     }
     // Scenes first: their cleanup talks to the managers below.
     scenes_->purge();

@@ -5,6 +5,7 @@ import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
 import org.numberzoo.host.HostJniBridge;
 
@@ -14,8 +15,8 @@ import org.numberzoo.host.HostJniBridge;
  * can, with text of every shape; a second game is asked for while the first
  * runs, and the entry points are called again once it has ended.
  *
- * Arguments: the number of calling threads, the calls each makes, then the
- * game's own options. Prints one line per finding for the test to read.
+ * Arguments: the number of calling threads, the calls each makes (a tenth
+ * before the game starts), then the game's own options. Prints one line per finding for the test to read.
  */
 public final class ManyThreads {
     private ManyThreads() {}
@@ -37,6 +38,14 @@ public final class ManyThreads {
             case 1: HostJniBridge.isAdColonyAdAvailable(); break;
             case 2: HostJniBridge.AdColonyVideoShown(); break;
             default: HostJniBridge.saveShareCallback(); break;
+        }
+    }
+
+    private static void awaitQuietly(CountDownLatch latch) {
+        try {
+            latch.await();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
         }
     }
 
@@ -78,13 +87,19 @@ public final class ManyThreads {
         for (int t = 0; t < threads; ++t) {
             final int offset = t;
             callers[t] = new Thread(() -> {
-                for (int i = 0; i < calls; ++i) call(i + offset, i / 4 + offset);
+                // A tenth before the game starts, the rest while it runs.
+                for (int i = 0; i < calls; ++i) {
+                    if (i == calls / 10) awaitQuietly(started);
+                    call(i + offset, i / 4 + offset);
+                }
             }, "caller-" + t);
         }
-        // Some calls come before the game, most while it runs, some after.
         for (Thread caller : callers) caller.start();
         runner.start();
-        started.await();
+        if (!started.await(60, TimeUnit.SECONDS)) {
+            System.out.println("the game did not start");
+            System.exit(3);
+        }
 
         // The first game holds: a second one, with options that would run if
         // it were let in, is refused at once.
