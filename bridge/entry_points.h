@@ -1,6 +1,7 @@
 // The Java host's four native calls, exported under the JNI naming rule for
-// the host bridge class (bridge/host_classes.h). Each reads its arguments
-// and runs the plain function of host_entry.h.
+// the host bridge class (bridge/host_classes.h). Each may be called from any
+// thread: it reads its arguments there and hands the plain function of
+// host_entry.h to the game's thread.
 #pragma once
 
 #include <jni.h>

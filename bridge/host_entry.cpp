@@ -42,11 +42,16 @@ int parseHostNumber(const char* text) {
     return static_cast<int>(value);
 }
 
-void hostScaleMyView(const char* text) {
-    const int n = parseHostNumber(text);
+void hostScaleMyView(const char* text) { hostScaleMyViewNumber(parseHostNumber(text)); }
+
+void hostScaleMyViewWithoutGame(int n) {
     IsScaleWithAnimation = true;
     // In double: n + 1 must not overflow at INT_MAX.
     ScalePixels = static_cast<float>(static_cast<double>(n) + 1.0);
+}
+
+void hostScaleMyViewNumber(int n) {
+    hostScaleMyViewWithoutGame(n);
     demoClass::ScaleMyView_Global();
     engine::logDebug("%d View Scale", n);
 }

@@ -3,14 +3,36 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 
 namespace engine {
 
 namespace {
+
 Engine* g_current = nullptr;
+
+// The tasks other threads hand to the engine's thread. `open` and `owner`
+// change only under `lock`, so a caller never sees an engine half made or
+// half gone.
+struct TaskQueue {
+    std::mutex lock;
+    bool open = false;
+    std::thread::id owner;
+    std::vector<std::function<void()>> tasks;
+    size_t dropped = 0;
+};
+
+// Never destroyed: a host's thread may still call in while the process exits.
+TaskQueue& taskQueue() {
+    static TaskQueue* queue = new TaskQueue;
+    return *queue;
 }
+
+}  // namespace
 
 Engine::Engine()
     : actions_(std::make_unique<ActionManager>()),
@@ -30,9 +52,25 @@ Engine::Engine()
     g_current = this;
     files_.setServices(platform_.get());
     seed(0);
+    TaskQueue& queue = taskQueue();
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.open = true;
+    queue.owner = std::this_thread::get_id();
+    queue.dropped = 0;
 }
 
 Engine::~Engine() {
+    // Closed first: what is queued was meant for this game, and no task may
+    // run against an engine that is being taken apart. The tasks left are
+    // freed outside the lock.
+    std::vector<std::function<void()>> left;
+    {
+        TaskQueue& queue = taskQueue();
+        std::lock_guard<std::mutex> hold(queue.lock);
+        queue.open = false;
+        queue.owner = std::thread::id();
+        left.swap(queue.tasks);
+    }
     // Scenes first: their cleanup talks to the managers below.
     scenes_->purge();
     AutoreleasePool::instance().drain();
@@ -52,6 +90,43 @@ Engine& Engine::get() {
 }
 
 Engine* Engine::current() { return g_current; }
+
+bool Engine::runOnEngineThread(std::function<void()> task, const std::function<void()>& otherwise) {
+    TaskQueue& queue = taskQueue();
+    {
+        std::lock_guard<std::mutex> hold(queue.lock);
+        if (!queue.open) {
+            if (otherwise) otherwise();
+            return false;
+        }
+        if (queue.owner != std::this_thread::get_id()) {
+            if (queue.tasks.size() >= kMaxQueuedTasks) {
+                ++queue.dropped;
+                return false;
+            }
+            queue.tasks.push_back(std::move(task));
+            return true;
+        }
+    }
+    // On the engine's own thread, which alone could end the engine.
+    task();
+    return true;
+}
+
+void Engine::runQueuedTasks() {
+    std::vector<std::function<void()>> tasks;
+    size_t dropped = 0;
+    {
+        TaskQueue& queue = taskQueue();
+        std::lock_guard<std::mutex> hold(queue.lock);
+        tasks.swap(queue.tasks);
+        dropped = queue.dropped;
+        queue.dropped = 0;
+    }
+    if (dropped > 0) log(LogLevel::Warning, "engine: %zu calls from other threads dropped: too many were waiting", dropped);
+    // Outside the lock: a task may hand on more work, which waits for the next tick.
+    for (std::function<void()>& task : tasks) task();
+}
 
 void Engine::seed(uint64_t s) {
     random_.reseed(s);
@@ -107,6 +182,7 @@ void Engine::deliverInput() {
 }
 
 void Engine::tick() {
+    runQueuedTasks();
     const auto dt = static_cast<float>(step_);
     // The first scene starts running at the end of its first frame (so that
     // its timers count from the next one): that frame's input waits for it,

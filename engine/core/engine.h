@@ -4,10 +4,16 @@
 // is fixed (1/60 s by default) and its clock is virtual: the desktop loop
 // paces ticks to the display, scripted runs and tests tick as fast as they
 // like, so every behaviour can be replayed frame by frame.
+//
+// The engine, its scene graph and its services belong to the thread that
+// created it (the game's thread). Other threads (a host's UI thread calling
+// in) reach them only through runOnEngineThread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "engine/core/action.h"
@@ -33,6 +39,18 @@ public:
 
     static Engine& get();
     static Engine* current();
+
+    // Hands `task` to the engine's thread; callable from any thread at any
+    // time. Called on that thread, `task` runs at once. From any other, it
+    // is queued and runs at the start of the engine's next tick, after every
+    // task queued before it; an engine that ends first drops what is still
+    // queued. With no engine running, `task` is dropped and `otherwise` (when
+    // given) runs on the calling thread while no engine can start or end: it
+    // must be short and must not call back in here. Past kMaxQueuedTasks
+    // waiting tasks a flood is dropped (the engine logs how much once a
+    // frame). True when `task` ran or was queued.
+    static bool runOnEngineThread(std::function<void()> task, const std::function<void()>& otherwise = {});
+    static constexpr size_t kMaxQueuedTasks = 65536;
 
     SceneManager& sceneManager() { return *scenes_; }
     ActionManager& actionManager() { return *actions_; }
@@ -93,6 +111,7 @@ private:
     };
     void deliver(const InputEvent& e);
     void deliverInput();
+    void runQueuedTasks();
 
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<Scheduler> scheduler_;

@@ -3,6 +3,8 @@
 // bridge is linked in whole, so its native entry points are exported here.
 #include <jni.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,16 @@
 #include "bridge/host_classes.h"
 #include "engine/platform/java/java_lookup.h"
 #include "host/desktop/desktop_run.h"
+
+namespace {
+
+// One game at a time in a process: the engine and the globals are one each.
+std::atomic<bool> g_gameRuns{false};
+
+// The status a refused runGame returns, as for a game that cannot start.
+constexpr jint kGameAlreadyRuns = 1;
+
+}  // namespace
 
 extern "C" {
 
@@ -22,6 +34,14 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 JNIEXPORT jint JNICALL Java_org_numberzoo_host_HostJniBridge_runGame(JNIEnv* env, jclass, jobjectArray args) {
+    if (g_gameRuns.exchange(true)) {
+        // Straight to the console: the engine's log belongs to the running game.
+        std::fputs("numberzoo: a game already runs in this process\n", stderr);
+        return kGameAlreadyRuns;
+    }
+    struct Ended {
+        ~Ended() { g_gameRuns = false; }
+    } ended;
     std::vector<std::string> words{"numberzoo"};
     const jsize count = args ? env->GetArrayLength(args) : 0;
     for (jsize i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 
 #include "app/globals.h"
 #include "bridge/demo_class.h"
@@ -215,6 +216,43 @@ TEST_F(EntryPointTest, VideoAdAvailabilityShowsTwoMessageBoxes) {
     EXPECT_EQ(platform->boxes, (std::vector<std::string>{"AdColony ad Available|AdColony ad Available",
                                                           "AdColony Video Compelte|AdColony Video Compelte"}));
     EXPECT_TRUE(store->everyWriteFlushed());
+}
+
+// A host's own thread (a phone's UI thread) attached to the VM: nothing
+// happens there; the game's next frame does every call, in the order made.
+TEST_F(EntryPointTest, FromTheHostsOwnThreadTheNextFrameDoesTheCalls) {
+    JavaVM* vm = nullptr;
+    ASSERT_EQ(env->GetJavaVM(&vm), JNI_OK);
+    std::thread host([vm, this] {
+        JNIEnv* own = nullptr;
+        ASSERT_EQ(vm->AttachCurrentThread(reinterpret_cast<void**>(&own), nullptr), JNI_OK);
+        for (const char* text : {"89", "49"}) {
+            jstring s = own->NewStringUTF(text);
+            Java_org_numberzoo_host_HostJniBridge_ScaleMyView(own, bridgeClass, s);
+            own->DeleteLocalRef(s);
+        }
+        Java_org_numberzoo_host_HostJniBridge_isAdColonyAdAvailable(own, bridgeClass);
+        Java_org_numberzoo_host_HostJniBridge_AdColonyVideoShown(own, bridgeClass);
+        Java_org_numberzoo_host_HostJniBridge_saveShareCallback(own, bridgeClass);
+        vm->DetachCurrentThread();
+    });
+    host.join();
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+    EXPECT_FALSE(IsScaleWithAnimation);
+    EXPECT_EQ(ScalePixels, 100.0f);
+    EXPECT_TRUE(store->log.empty());
+    EXPECT_TRUE(platform->boxes.empty());
+    EXPECT_TRUE(logLines.empty());
+
+    eng().tick();
+    EXPECT_EQ(logLines, (std::vector<std::string>{"Scale : 0.900000", "89 View Scale", "Scale : 0.500000",
+                                                  "49 View Scale", "Sharing Done"}));
+    EXPECT_EQ(platform->boxes, (std::vector<std::string>{"AdColony ad Available|AdColony ad Available",
+                                                          "AdColony Video Compelte|AdColony Video Compelte"}));
+    EXPECT_EQ(storedScaleRatio(), 0.5f);
+    EXPECT_FALSE(engine::openSqliteStore(dir().storePath())->getBool("isAdColonyAdAvailable"));
+    advance(0.5);
+    EXPECT_EQ(scene->getScaleY(), 0.5f);
 }
 
 TEST_F(EntryPointTest, ShareCallbackOnlyLogs) {

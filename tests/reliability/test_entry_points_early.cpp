@@ -1,12 +1,15 @@
 // The Java host's entry points called when the game is not ready for them:
-// before any engine exists, with an engine but no scene yet, and in long runs
-// of calls; ScaleMyView with text of every shape. Each call has a defined
-// result and none crashes.
+// before any engine exists, with an engine but no scene yet, after the game
+// ended, and in long runs of calls; ScaleMyView with text of every shape.
+// Each call has a defined result and none crashes.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/globals.h"
 #include "bridge/entry_points.h"
@@ -105,6 +108,45 @@ TEST_F(ManyInARow, ThousandsOfSqueezesWithinOneFrameSettleOnTheLast) {
     EXPECT_FLOAT_EQ(scene->getScaleY(), 0.5f);
     EXPECT_FLOAT_EQ(eng.store().getFloat("Scale_Ratio"), 0.5f);
     EXPECT_FALSE(eng.store().getBool("isAdColonyAdAvailable"));
+}
+
+// Through the JNI exports, from several of the host's threads at once, while
+// no game runs (before one, and after one ended): ScaleMyView's text read as
+// no digits sets the globals, and nothing else happens, not even a log line.
+TEST(WithoutAGame, TheExportsChangeTheGlobalsAloneAndSayNothing) {
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    engine::LogSink oldSink = engine::setLogSink([&](engine::LogLevel, const std::string& line) {
+        std::lock_guard<std::mutex> hold(linesLock);
+        lines.push_back(line);
+    });
+    const engine::LogLevel oldLevel = engine::logLevel();
+    engine::setLogLevel(engine::LogLevel::Debug);
+    for (const bool afterAGame : {false, true}) {
+        if (afterAGame) {
+            engine::Engine eng;
+            eng.tick();
+        }
+        ScalePixels = 100.0f;
+        IsScaleWithAnimation = false;
+        std::vector<std::thread> host;
+        for (int t = 0; t < 4; ++t) {
+            host.emplace_back([] {
+                for (int i = 0; i < 1000; ++i) {
+                    Java_org_numberzoo_host_HostJniBridge_ScaleMyView(nullptr, nullptr, nullptr);
+                    Java_org_numberzoo_host_HostJniBridge_isAdColonyAdAvailable(nullptr, nullptr);
+                    Java_org_numberzoo_host_HostJniBridge_AdColonyVideoShown(nullptr, nullptr);
+                    Java_org_numberzoo_host_HostJniBridge_saveShareCallback(nullptr, nullptr);
+                }
+            });
+        }
+        for (std::thread& t : host) t.join();
+        EXPECT_TRUE(IsScaleWithAnimation) << afterAGame;
+        EXPECT_EQ(ScalePixels, 1.0f) << afterAGame;
+        EXPECT_TRUE(lines.empty()) << afterAGame << ": " << lines.front();
+    }
+    engine::setLogLevel(oldLevel);
+    engine::setLogSink(oldSink);
 }
 
 }  // namespace
