@@ -58,11 +58,8 @@ bool WebPlatform::start() {
     g_platform = this;
     keepCanvasSize();
 
-    // The context itself is made with the first frame (WebGlContext).
-    if (!nz_web_has_webgl()) {
-        log(LogLevel::Error, "platform: the browser gives no WebGL");
-        return false;
-    }
+    // The context itself is made with the first frame (WebGlContext), and
+    // where the browser gives none the frames go onto a 2D canvas.
     context_->canvas = config_.canvas;
 
     auto renderer = std::make_unique<WebRenderer>(context_);
@@ -89,7 +86,7 @@ bool WebPlatform::start() {
     audio_ = audio.get();
     engine_.setAudio(std::move(audio));
 
-    log(LogLevel::Info, "platform: web page, WebGL renderer, canvas %.0fx%.0f", frame_.width, frame_.height);
+    log(LogLevel::Info, "platform: web page, canvas %.0fx%.0f", frame_.width, frame_.height);
     return true;
 }
 

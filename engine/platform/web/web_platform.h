@@ -1,10 +1,11 @@
 // The browser platform: the page's canvas, WebGL, input and lifecycle, and
 // the engine services built on the browser's own facilities.
 //
-// create() makes a WebGL 1 context on the canvas, hooks the page's events
-// (web_platform.js) and installs into the engine: renderer, texture loader,
-// text renderer, platform services and audio (the store is the host's
-// choice: openWebStore). The canvas is kept at its CSS size times the
+// create() readies a WebGL 1 context on the canvas (made with the first
+// frame; without WebGL the software compositor draws onto a 2D canvas),
+// hooks the page's events (web_platform.js) and installs into the engine:
+// renderer, texture loader, text renderer, platform services and audio (the
+// store is the host's choice: openWebStore). The canvas is kept at its CSS size times the
 // device's pixel ratio, and the view's frame size follows it. Input: pointer
 // events of a finger, the mouse's main button or a pen are the one touch (id
 // 0); further fingers are ignored while one is down. Escape, Backspace and
@@ -45,7 +46,7 @@ std::unique_ptr<AudioBackend> createWebAudioBackend();
 
 class WebPlatform : public Platform {
 public:
-    // Null, with one log line, when the canvas is missing or has no WebGL.
+    // Null, with one log line, when the canvas is missing.
     static std::unique_ptr<WebPlatform> create(const WebPlatformConfig& config, Engine& engine);
     ~WebPlatform() override;
     WebPlatform(const WebPlatform&) = delete;
