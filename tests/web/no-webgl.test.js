@@ -30,8 +30,32 @@ after(async () => {
   await server?.stop();
 });
 
+// Remembers the frame the page puts its rectangles from: an ImageData over
+// the compositor's frame in the program's memory.
+function watchPuts() {
+  const real = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    window.__nzFrame = { image, context: this };
+    return real.call(this, image, ...rest);
+  };
+}
+
+// Pixels where the canvas differs from the frame the compositor keeps, read
+// in one go between two animation frames.
+const canvasAgainstFrame = (page) =>
+  page.evaluate(() => {
+    const { image, context } = window.__nzFrame;
+    const shown = context.getImageData(0, 0, image.width, image.height).data;
+    let differing = 0;
+    for (let i = 0; i < shown.length; i += 4) {
+      if (shown[i] !== image.data[i] || shown[i + 1] !== image.data[i + 1] || shown[i + 2] !== image.data[i + 2]) ++differing;
+    }
+    return differing;
+  });
+
 async function openGame(browser) {
   const tab = await openTab(browser);
+  await tab.page.evaluateOnNewDocument(watchPuts);
   await tab.page.goto(`${server.origin}/`);
   await waitForGame(tab.page);
   return tab;
@@ -70,7 +94,7 @@ test('without WebGL every screen is the one the page draws with WebGL', { skip }
 
 // What the child sees is what goes onto the canvas (the screenshots above
 // are the compositor's own frames): the visible page is told apart from the
-// desktop's pictures of each screen.
+// desktop's pictures of each screen, and it is the compositor's frame.
 test('without WebGL a click opens each activity, and its back button or Escape returns to the menu', { skip }, async () => {
   const tab = await openGame(withoutGl);
   assert.ok(await onCanvas(tab));
@@ -88,6 +112,9 @@ test('without WebGL a click opens each activity, and its back button or Escape r
     await waitForScreen(tab.page, 'menu');
     await sleep(1500);
   }
+  // Only the changed rectangles went onto the canvas, frame after frame,
+  // yet it holds the whole frame: none was missed, none put stale.
+  assert.equal(await canvasAgainstFrame(tab.page), 0);
   assert.deepEqual(tab.errors, []);
   assert.deepEqual(tab.consoleErrors(), []);
   await tab.page.close();

@@ -4,6 +4,7 @@
 
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -13,6 +14,50 @@
 namespace engine {
 
 static_assert(sizeof(PixelRect) == 4 * sizeof(int), "rectangles go to the page as they are");
+
+namespace {
+
+// What one putImageData costs beyond its pixels, in pixels: about 0.03 ms,
+// the time the browser takes to copy some 8 000 pixels (measured on the
+// menu, whose damage comes as 80 small rectangles a frame).
+constexpr long kPutCost = 8192;
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Fewer, larger rectangles covering `rects`: two are put as one wherever the
+// pixels that adds cost less than a second put. They may overlap then,
+// which puts some pixels twice, the same both times.
+void mergeForPutting(const std::vector<PixelRect>& rects, std::vector<PixelRect>& boxes) {
+    boxes.clear();
+    std::vector<long> covered;  // the pixels of `rects` in each box, at most its area
+    for (const PixelRect& r : rects) {
+        boxes.push_back(r);
+        covered.push_back(r.area());
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const PixelRect u = unite(boxes[i], boxes[j]);
+                if (u.area() - covered[i] - covered[j] > kPutCost) continue;
+                boxes[i] = u;
+                covered[i] = std::min(u.area(), covered[i] + covered[j]);
+                boxes[j] = boxes.back();
+                covered[j] = covered.back();
+                boxes.pop_back();
+                covered.pop_back();
+                merged = true;
+                --j;
+            }
+        }
+    }
+}
+
+}  // namespace
 
 RefPtr<PixelTexture> canvasPicture(const uint8_t* premultiplied, int w, int h) {
     if (w <= 0 || h <= 0) return {};
@@ -56,13 +101,14 @@ void WebCanvasRenderer::endFrame() {
     shownPixels_ = 0;
     if (damage.empty()) return;
     const PixelFrame& frame = compositor_.frame();
-    if (!nz_web_canvas_show(frame.data, frame.width, frame.height, &damage.front().x, int(damage.size()))) {
+    mergeForPutting(damage, puts_);
+    if (!nz_web_canvas_show(frame.data, frame.width, frame.height, &puts_.front().x, int(puts_.size()))) {
         static bool logged = false;
         if (!logged) log(LogLevel::Error, "renderer: the canvas gives no 2D context either: the page stays blank");
         logged = true;
         return;
     }
-    for (const PixelRect& r : damage) shownPixels_ += r.area();
+    for (const PixelRect& r : puts_) shownPixels_ += r.area();
 }
 
 void WebCanvasRenderer::copyOut(const PixelFrame& frame, std::vector<uint8_t>* rgba) {

@@ -1,7 +1,8 @@
 // Renderer of the browser page where there is no WebGL (a browser or a
 // machine without it, or a context lost for good): the software compositor
 // draws into a frame in the program's own memory, and the rectangles that
-// changed go onto the canvas through its 2D context (putImageData).
+// changed go onto the canvas through its 2D context (putImageData), joined
+// into fewer, larger ones where a put costs more than the pixels it saves.
 //
 // The frame's words are R G B A bytes, as the browser's ImageData holds
 // them, so pictures and the frame go to the page without a conversion.
@@ -56,6 +57,7 @@ private:
     int shotW_ = 0, shotH_ = 0;  // while a screenshot is drawn
     bool drawn_ = false;
     long shownPixels_ = 0;
+    std::vector<PixelRect> puts_;  // the damage, as put onto the canvas
 };
 
 }  // namespace engine
