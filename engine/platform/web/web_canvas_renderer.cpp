@@ -28,31 +28,32 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Fewer, larger rectangles covering `rects`: two are put as one wherever the
-// pixels that adds cost less than a second put. They may overlap then,
-// which puts some pixels twice, the same both times.
+// Fewer, larger rectangles covering `rects`: one is put together with
+// another wherever the pixels that adds cost less than a second put. They
+// may overlap then, which puts some pixels twice, the same both times. The
+// damage comes band by band from the top, so a rectangle is joined only to
+// the last few boxes: a frame of hundreds of rectangles (a 2x screen) costs
+// a few passes over them, not hundreds.
 void mergeForPutting(const std::vector<PixelRect>& rects, std::vector<PixelRect>& boxes) {
+    constexpr size_t kOpen = 8;
     boxes.clear();
     std::vector<long> covered;  // the pixels of `rects` in each box, at most its area
     for (const PixelRect& r : rects) {
-        boxes.push_back(r);
-        covered.push_back(r.area());
-    }
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            for (size_t j = i + 1; j < boxes.size(); ++j) {
-                const PixelRect u = unite(boxes[i], boxes[j]);
-                if (u.area() - covered[i] - covered[j] > kPutCost) continue;
-                boxes[i] = u;
-                covered[i] = std::min(u.area(), covered[i] + covered[j]);
-                boxes[j] = boxes.back();
-                covered[j] = covered.back();
-                boxes.pop_back();
-                covered.pop_back();
-                merged = true;
-                --j;
+        size_t best = boxes.size();
+        long bestWaste = kPutCost;
+        for (size_t i = boxes.size() > kOpen ? boxes.size() - kOpen : 0; i < boxes.size(); ++i) {
+            const long waste = unite(boxes[i], r).area() - covered[i] - r.area();
+            if (waste <= bestWaste) {
+                best = i;
+                bestWaste = waste;
             }
+        }
+        if (best == boxes.size()) {
+            boxes.push_back(r);
+            covered.push_back(r.area());
+        } else {
+            boxes[best] = unite(boxes[best], r);
+            covered[best] = std::min(boxes[best].area(), covered[best] + r.area());
         }
     }
 }
