@@ -120,6 +120,23 @@ test('without WebGL a click opens each activity, and its back button or Escape r
   await tab.page.close();
 });
 
+// Every pixel is the program's own work without WebGL: a 2x tablet's
+// canvas keeps one pixel a CSS pixel, and the browser stretches it.
+test('without WebGL a 2x screen draws a canvas of its CSS size', { skip }, async () => {
+  const tab = await openTab(withoutGl, { viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } });
+  await tab.page.evaluateOnNewDocument(watchPuts);
+  await tab.page.goto(`${server.origin}/`);
+  await waitForGame(tab.page);
+  await sleep(500);
+  const sizes = await tab.page.evaluate(() => {
+    const c = document.querySelector('#canvas');
+    return { canvas: [c.width, c.height], frame: [window.__nzFrame.image.width, window.__nzFrame.image.height] };
+  });
+  assert.deepEqual(sizes, { canvas: [1280, 800], frame: [1280, 800] });
+  assert.equal(await canvasAgainstFrame(tab.page), 0);
+  await tab.page.close();
+});
+
 test('WebGL lost and not given back: the page starts again on a 2D canvas and plays', { skip }, async () => {
   const tab = await openGame(withGl);
   assert.ok(!(await onCanvas(tab)));
