@@ -246,7 +246,7 @@ async function main() {
   console.log(`| menu frame, update+draw, median | ≤ 2 ms | ${median(costs).toFixed(2)} ms |`);
   console.log(`| menu frame, p99 | | ${quantile(costs, 0.99).toFixed(2)} ms (${costs.length} frames) |`);
   console.log(`| browser CPU on the animating menu, all processes | | ${cpu.toFixed(0)} % of a core |`);
-  console.log(`| without WebGL (2D canvas): menu frame, median | ≤ 2 ms | ${median(canvas.costs).toFixed(2)} ms |`);
+  console.log(`| without WebGL (2D canvas): menu frame, median | | ${median(canvas.costs).toFixed(2)} ms |`);
   console.log(`| without WebGL: menu frame, p99 | | ${quantile(canvas.costs, 0.99).toFixed(2)} ms (${canvas.costs.length} frames) |`);
   console.log(`| without WebGL: share of the canvas put a frame, median | | ${(100 * median(canvas.shares)).toFixed(1)} % |`);
   console.log(`| without WebGL: browser CPU on the animating menu | | ${canvas.cpu.toFixed(0)} % of a core |`);
