@@ -1,13 +1,15 @@
 // The browser's side of the web platform (an emscripten --js-library): page
-// events into the engine's queue, Canvas 2D text, Web Audio, localStorage,
-// links and property lists through the browser's XML parser.
+// events into the engine's queue, Canvas 2D text (and, without WebGL, the
+// frames), Web Audio, localStorage, links and property lists through the
+// browser's XML parser.
 //
 // Everything here runs on the page's one thread, called from C++ (the
 // functions below) or by the browser (the listeners nzWeb installs), which
 // hand their events to the exported nz_web_* functions of web_platform.cpp.
 // Limitations: one canvas, one game per page; Web Audio needs a first touch
 // or key (the browsers' autoplay rule) before any sound is heard.
-// Dependencies: a browser with WebGL, Web Audio, Pointer Events and FontFace.
+// Dependencies: a browser with WebGL (or at least Canvas 2D), Web Audio,
+// Pointer Events and FontFace.
 
 mergeInto(LibraryManager.library, {
   $nzWeb__deps: ['$FS'],
