@@ -5,7 +5,8 @@
 //   service worker's cache), in a browser that has been running a moment,
 //   and cold in one launched for it; what a second visit fetches;
 //   the page's update+draw time per frame on the menu (median, p99);
-//   the browser's CPU while the menu animates.
+//   the browser's CPU while the menu animates;
+//   the same two without WebGL (the software compositor onto a 2D canvas).
 // A frame is one requestAnimationFrame callback of the page, timed around
 // the callback (the WebGL calls are handed to the GPU process inside it, as
 // the desktop's OpenGL figure counts submission only). "Full" is the first
@@ -54,6 +55,7 @@ function transferSizes() {
 function instrument() {
   const frames = [];
   let draws = 0;
+  let put = 0;  // share of the canvas put by putImageData (no WebGL)
   window.__nzBench = { frames, started: NaN };
   // When the game has started (page.js's numberZoo.ready).
   let api;
@@ -75,16 +77,22 @@ function instrument() {
       };
     }
   }
+  const realPut = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
+    if (w !== undefined) put += (w * h) / (this.canvas.width * this.canvas.height);
+    return realPut.apply(this, [image, dx, dy, x, y, w, h].slice(0, arguments.length));
+  };
   const realRaf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (cb) =>
     realRaf((t) => {
       draws = 0;
+      put = 0;
       const start = performance.now();
       try {
         cb(t);
       } finally {
         const end = performance.now();
-        frames.push({ start, cost: end - start, draws });
+        frames.push({ start, cost: end - start, draws, put });
       }
     });
 }
@@ -226,6 +234,7 @@ async function main() {
       await browser.close();
     }
   }
+  const canvas = await canvasMenu(server);
   await server.stop();
 
   const desktop = desktopFrames();
@@ -237,11 +246,36 @@ async function main() {
   console.log(`| menu frame, update+draw, median | ≤ 2 ms | ${median(costs).toFixed(2)} ms |`);
   console.log(`| menu frame, p99 | | ${quantile(costs, 0.99).toFixed(2)} ms (${costs.length} frames) |`);
   console.log(`| browser CPU on the animating menu, all processes | | ${cpu.toFixed(0)} % of a core |`);
+  console.log(`| without WebGL (2D canvas): menu frame, median | | ${median(canvas.costs).toFixed(2)} ms |`);
+  console.log(`| without WebGL: menu frame, p99 | | ${quantile(canvas.costs, 0.99).toFixed(2)} ms (${canvas.costs.length} frames) |`);
+  console.log(`| without WebGL: share of the canvas put a frame, median | | ${(100 * median(canvas.shares)).toFixed(1)} % |`);
+  console.log(`| without WebGL: browser CPU on the animating menu | | ${canvas.cpu.toFixed(0)} % of a core |`);
   const steps = (list) =>
     ['html', 'wasm', 'data', 'runtime', 'fonts+voices', 'main', 'started'].map((k) => `${k} ${median(list.map((m) => m[k])).toFixed(0)} ms`).join(', ');
   console.log(`\nOn the way, cold: ${steps(coldSteps)}; warm: ${steps(warmSteps)}`);
   console.log(`\nA second visit fetched: ${JSON.stringify(secondVisitBytes[0])}`);
   if (desktop) console.log(`\nDesktop, same run (scene_bench MainScreen, OpenGL headless): ${desktop}`);
+}
+
+// The menu in a browser without WebGL, seconds 4 to 9 as above: the cost
+// of each animation frame (the compositor's drawing and putting the
+// rectangles onto the canvas included) and the share of the canvas it put.
+async function canvasMenu(server) {
+  const browser = await launchBrowser({ args: ['--disable-webgl', '--disable-3d-apis'] });
+  try {
+    await new Promise((r) => setTimeout(r, settleMs));
+    const tab = await visit(browser, `${server.origin}/`);
+    await new Promise((r) => setTimeout(r, 4000));
+    const before = await frames(tab.page);
+    const t0 = cpuTicks(browser.process().pid);
+    const w0 = Date.now();
+    await new Promise((r) => setTimeout(r, 5000));
+    const cpu = ((cpuTicks(browser.process().pid) - t0) / 100 / ((Date.now() - w0) / 1000)) * 100;
+    const list = (await frames(tab.page)).slice(before.length);
+    return { costs: list.map((f) => f.cost), shares: list.map((f) => f.put), cpu };
+  } finally {
+    await browser.close();
+  }
 }
 
 function desktopFrames() {

@@ -6,7 +6,6 @@
 #include <SDL_image.h>
 
 #include "engine/core/log.h"
-#include "engine/platform/sdl/sdl_renderer.h"
 
 namespace engine {
 
@@ -24,7 +23,7 @@ static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && offsetof(PixelRect, h) ==
 
 }  // namespace
 
-SdlSoftwareRenderer::SdlSoftwareRenderer(SDL_Window* window) : window_(window) {}
+SdlSoftwareRenderer::SdlSoftwareRenderer(SDL_Window* window) : CompositingRenderer(PixelOrder::Argb), window_(window) {}
 
 void SdlSoftwareRenderer::beginFrame(const FrameSetup& frame) {
     inFrame_ = false;
@@ -39,55 +38,11 @@ void SdlSoftwareRenderer::beginFrame(const FrameSetup& frame) {
     const Uint32 format = surface->format->format;
     direct_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface) &&
               surface->pitch % 4 == 0;
-    const uint32_t clear = (uint32_t(frame.clearColor.r) << 16) | (uint32_t(frame.clearColor.g) << 8) | frame.clearColor.b;
     if (direct_) {
-        compositor_.beginFrame(surface->w, surface->h, clear, static_cast<uint32_t*>(surface->pixels),
-                               surface->pitch / 4);
+        beginComposite(compositor_, frame, surface->w, surface->h, static_cast<uint32_t*>(surface->pixels),
+                       surface->pitch / 4);
     } else {
-        compositor_.beginFrame(surface->w, surface->h, clear);
-    }
-    const Size design = designAreaFor(frame, surface->w, surface->h);
-    designH_ = design.height;
-    scaleX_ = float(surface->w) / design.width;
-    scaleY_ = float(surface->h) / design.height;
-    inFrame_ = true;
-}
-
-void SdlSoftwareRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                                        int indexCount, BlendMode blend) {
-    if (!inFrame_ || vertexCount <= 0 || indexCount <= 0) return;
-    const PixelTexture* pixels = nullptr;
-    if (texture) {
-        pixels = dynamic_cast<const PixelTexture*>(texture);
-        // A texture with no pixels (an empty label's size holder) draws nothing.
-        if (!pixels || pixels->getPixelsWide() <= 0 || pixels->getPixelsHigh() <= 0) return;
-    }
-    compositor_.beginGroup(pixels, blend);
-    // Every quad the engine draws is 0 1 2 0 2 3 over corners bottom-left,
-    // bottom-right, top-right, top-left of its picture.
-    for (int q = 0; q + 6 <= indexCount; q += 6) {
-        const int* k = indices + q;
-        bool valid = k[3] == k[0] && k[4] == k[2];
-        for (int i = 0; i < 6 && valid; ++i) valid = k[i] >= 0 && k[i] < vertexCount;
-        if (!valid) {
-            static bool logged = false;
-            if (!logged) log(LogLevel::Warning, "renderer: triangles that do not make a quad are not drawn");
-            logged = true;
-            continue;
-        }
-        const Vertex* corner[3] = {&vertices[k[5]], &vertices[k[2]], &vertices[k[0]]};  // TL, TR, BL
-        CompositeQuad quad;
-        quad.texture = pixels;
-        quad.blend = blend;
-        for (int i = 0; i < 3; ++i) {
-            quad.x[i] = corner[i]->position.x * scaleX_;
-            quad.y[i] = (designH_ - corner[i]->position.y) * scaleY_;
-            quad.u[i] = corner[i]->uv.x;
-            quad.v[i] = corner[i]->uv.y;
-        }
-        const Color4B& c = corner[0]->color;
-        quad.color = (uint32_t(c.a) << 24) | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b);
-        compositor_.addQuad(quad);
+        beginComposite(compositor_, frame, surface->w, surface->h);
     }
 }
 

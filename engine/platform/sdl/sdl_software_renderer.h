@@ -8,8 +8,7 @@
 // little, and the window opens without loading an OpenGL driver. Headless
 // (the offscreen video driver) it draws the same into the offscreen
 // window's pixels, which tests read back.
-// Limitations: quads only (every node the engine draws is one; other
-// triangles are dropped with one log line); the window's pixels must be
+// Limitations: those of CompositingRenderer; the window's pixels must be
 // 32-bit XRGB or ARGB to be drawn into directly, any other layout is copied
 // to at each frame; the inner loops use SSE2 on x86-64 and plain C++ elsewhere.
 // Dependencies: SDL2 (window surface), SDL2_image (PNG writing).
@@ -20,19 +19,17 @@
 #include <vector>
 
 #include "engine/core/render.h"
-#include "engine/platform/compositor/pixel_compositor.h"
+#include "engine/platform/compositor/compositing_renderer.h"
 
 struct SDL_Window;
 
 namespace engine {
 
-class SdlSoftwareRenderer : public Renderer {
+class SdlSoftwareRenderer : public CompositingRenderer {
 public:
     explicit SdlSoftwareRenderer(SDL_Window* window);
 
     void beginFrame(const FrameSetup& frame) override;
-    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
-                       BlendMode blend) override;
     // Redraws what changed and sends it to the window.
     void endFrame() override;
 
@@ -44,7 +41,6 @@ public:
     bool saveScreenshot(const std::string& path, int width, int height);
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
 
-    const PixelCompositor& compositor() const { return compositor_; }
     // Pixels sent to the window by the last frame (0: nothing changed).
     long shownPixels() const { return shownPixels_; }
 
@@ -53,12 +49,9 @@ private:
     bool frameReadable() const;
 
     SDL_Window* window_;
-    PixelCompositor compositor_;
-    bool inFrame_ = false;
     bool showWhole_ = true;
     bool drawn_ = false;
     bool direct_ = false;  // the compositor draws into the window's own pixels
-    float designH_ = 0, scaleX_ = 1, scaleY_ = 1;
     long shownPixels_ = 0;
     std::vector<PixelRect> wholeFrame_;
 };

@@ -6,7 +6,10 @@
 
 extern "C" {
 int nz_web_install(const char* canvasSelector);
-int nz_web_has_webgl();
+int nz_web_webgl_lost();
+// Puts `count` rectangles (x, y, w, h each) of the w x h R G B A frame onto
+// the canvas through its 2D context; 0 when it has none.
+int nz_web_canvas_show(const uint32_t* frame, int width, int height, const int* rects, int count);
 void nz_web_game_ended();
 void nz_web_canvas_css_size(double* width, double* height, double* ratio);
 void nz_web_log(int level, const char* text);

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -58,11 +59,8 @@ bool WebPlatform::start() {
     g_platform = this;
     keepCanvasSize();
 
-    // The context itself is made with the first frame (WebGlContext).
-    if (!nz_web_has_webgl()) {
-        log(LogLevel::Error, "platform: the browser gives no WebGL");
-        return false;
-    }
+    // The context itself is made with the first frame (WebGlContext), and
+    // where the browser gives none the frames go onto a 2D canvas.
     context_->canvas = config_.canvas;
 
     auto renderer = std::make_unique<WebRenderer>(context_);
@@ -89,7 +87,7 @@ bool WebPlatform::start() {
     audio_ = audio.get();
     engine_.setAudio(std::move(audio));
 
-    log(LogLevel::Info, "platform: web page, WebGL renderer, canvas %.0fx%.0f", frame_.width, frame_.height);
+    log(LogLevel::Info, "platform: web page, canvas %.0fx%.0f", frame_.width, frame_.height);
     return true;
 }
 
@@ -120,6 +118,9 @@ WebRenderer* WebPlatform::renderer() const {
 void WebPlatform::keepCanvasSize() {
     double cssW = 0, cssH = 0, ratio = 1;
     nz_web_canvas_css_size(&cssW, &cssH, &ratio);
+    // Without WebGL every pixel is the program's own work: one a CSS pixel
+    // (the browser stretches the canvas) costs a quarter of a 2x screen's.
+    if (context_->canvas2d) ratio = std::min(ratio, 1.0);
     const int w = std::max(1, int(std::lround(cssW * ratio)));
     const int h = std::max(1, int(std::lround(cssH * ratio)));
     if (Size(float(w), float(h)) == frame_) return;
@@ -190,11 +191,17 @@ void WebPlatform::frameTick() {
         if (going) engine_.render();
     } else {
         // Fixed steps paced to the clock; the display may be slower or faster.
+        // Only the last step of an animation frame is drawn: the display
+        // shows no other, and drawing them all made a slow frame slower
+        // still (four draws where one was late).
         const double step = engine_.frameStep() * 1000.0;
-        for (int steps = 0; going && started >= nextStep_ && steps < kMaxStepsPerFrame; ++steps) {
+        const int due = started < nextStep_ ? 0 : std::min(kMaxStepsPerFrame, int((started - nextStep_) / step) + 1);
+        for (int steps = 0; going && steps < due; ++steps) {
+            engine_.setRenderingEnabled(steps == due - 1);
             going = loopFrame_();
             nextStep_ += step;
         }
+        engine_.setRenderingEnabled(true);
         if (started - nextStep_ > 5 * step) nextStep_ = started;  // after a stall, do not race to catch up
     }
     nz_web_frame_time(emscripten_get_now() - started);

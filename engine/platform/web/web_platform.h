@@ -1,11 +1,13 @@
 // The browser platform: the page's canvas, WebGL, input and lifecycle, and
 // the engine services built on the browser's own facilities.
 //
-// create() makes a WebGL 1 context on the canvas, hooks the page's events
-// (web_platform.js) and installs into the engine: renderer, texture loader,
-// text renderer, platform services and audio (the store is the host's
-// choice: openWebStore). The canvas is kept at its CSS size times the
-// device's pixel ratio, and the view's frame size follows it. Input: pointer
+// create() readies a WebGL 1 context on the canvas (made with the first
+// frame; without WebGL the software compositor draws onto a 2D canvas),
+// hooks the page's events (web_platform.js) and installs into the engine:
+// renderer, texture loader, text renderer, platform services and audio (the
+// store is the host's choice: openWebStore). The canvas is kept at its CSS size times the
+// device's pixel ratio (at most 1 without WebGL), and the view's frame size
+// follows it. Input: pointer
 // events of a finger, the mouse's main button or a pen are the one touch (id
 // 0); further fingers are ignored while one is down. Escape, Backspace and
 // the browser's own back are the Back key. The page hidden (visibilitychange,
@@ -45,7 +47,7 @@ std::unique_ptr<AudioBackend> createWebAudioBackend();
 
 class WebPlatform : public Platform {
 public:
-    // Null, with one log line, when the canvas is missing or has no WebGL.
+    // Null, with one log line, when the canvas is missing.
     static std::unique_ptr<WebPlatform> create(const WebPlatformConfig& config, Engine& engine);
     ~WebPlatform() override;
     WebPlatform(const WebPlatform&) = delete;
@@ -56,7 +58,8 @@ public:
     bool pollEvents(Application* app) override;
     // On the browser's animation frames, returning at once: `frame` runs once
     // a fixed step (1/60 s) of the clock, at most four times an animation
-    // frame; a scripted run calls it as often as fits in 12 ms of each.
+    // frame, drawing only in the last; a scripted run calls it as often as
+    // fits in 12 ms of each.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
     // Hands the picture, of the configured screenshot size, to the page

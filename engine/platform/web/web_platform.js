@@ -1,13 +1,15 @@
 // The browser's side of the web platform (an emscripten --js-library): page
-// events into the engine's queue, Canvas 2D text, Web Audio, localStorage,
-// links and property lists through the browser's XML parser.
+// events into the engine's queue, Canvas 2D text (and, without WebGL, the
+// frames), Web Audio, localStorage, links and property lists through the
+// browser's XML parser.
 //
 // Everything here runs on the page's one thread, called from C++ (the
 // functions below) or by the browser (the listeners nzWeb installs), which
 // hand their events to the exported nz_web_* functions of web_platform.cpp.
 // Limitations: one canvas, one game per page; Web Audio needs a first touch
 // or key (the browsers' autoplay rule) before any sound is heard.
-// Dependencies: a browser with WebGL, Web Audio, Pointer Events and FontFace.
+// Dependencies: a browser with WebGL (or at least Canvas 2D), Web Audio,
+// Pointer Events and FontFace.
 
 mergeInto(LibraryManager.library, {
   $nzWeb__deps: ['$FS'],
@@ -39,7 +41,28 @@ mergeInto(LibraryManager.library, {
       if (nzWeb.onHidden) nzWeb.onHidden(hidden);
       _nz_web_lifecycle(hidden ? 1 : 0);
     },
-    install: function(canvas) {
+    // Where the game's frames go without WebGL: the canvas's 2D context,
+    // and an ImageData over the frame in the program's memory.
+    context2d: null,
+    frameImage: null,
+    lostSeconds: -1,     // seconds in view since WebGL was lost, -1: not lost
+    context2dOf: function() {
+      if (nzWeb.context2d && nzWeb.context2d.canvas === nzWeb.canvas) return nzWeb.context2d;
+      var c = nzWeb.canvas, g = c.getContext('2d', {alpha: false});
+      if (!g && c.parentNode) {
+        // A canvas that held a WebGL context gives no 2D one, ever: a
+        // fresh canvas takes its place, listened to as the old one was.
+        var fresh = c.cloneNode(false);
+        c.parentNode.replaceChild(fresh, c);
+        if (Module['canvas'] === c) Module['canvas'] = fresh;
+        nzWeb.listenOn(fresh);
+        g = fresh.getContext('2d', {alpha: false});
+      }
+      nzWeb.context2d = g;
+      nzWeb.frameImage = null;
+      return g;
+    },
+    listenOn: function(canvas) {
       nzWeb.canvas = canvas;
       canvas.style.touchAction = 'none';
       var phases = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3};
@@ -62,9 +85,27 @@ mergeInto(LibraryManager.library, {
       canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       // A tablet may take the graphics away from a page left in the
       // background; every picture goes with them. The page starts afresh
-      // once they are back rather than show a frozen game.
-      canvas.addEventListener('webglcontextlost', function(e) { e.preventDefault(); });
+      // once they are back rather than show a frozen game, and starts
+      // without WebGL when they stay away for a few seconds in view.
+      canvas.addEventListener('webglcontextlost', function(e) {
+        e.preventDefault();
+        if (nzWeb.lostSeconds >= 0) return;
+        nzWeb.lostSeconds = 0;
+        var wait = setInterval(function() {
+          if (document.visibilityState !== 'visible' || ++nzWeb.lostSeconds < 3) return;
+          clearInterval(wait);
+          try {
+            sessionStorage.setItem('numberzoo-webgl-lost', '1');
+          } catch (err) {
+            return;  // a reload would lose WebGL again, and again
+          }
+          location.reload();
+        }, 1000);
+      });
       canvas.addEventListener('webglcontextrestored', function() { location.reload(); });
+    },
+    install: function(canvas) {
+      nzWeb.listenOn(canvas);
       var onKey = function(e) {
         if (e.repeat) return;
         var code = 0;
@@ -118,8 +159,32 @@ mergeInto(LibraryManager.library, {
     if (Module['onGameEnded']) Module['onGameEnded']();
   },
 
-  nz_web_has_webgl: function() {
-    return typeof WebGLRenderingContext === 'function' ? 1 : 0;
+  // This tab lost WebGL for good once (the canvas's context-lost listener):
+  // it draws without it from then on.
+  nz_web_webgl_lost: function() {
+    try {
+      return sessionStorage.getItem('numberzoo-webgl-lost') === '1' ? 1 : 0;
+    } catch (err) {
+      return 0;
+    }
+  },
+
+  // Puts `count` rectangles (x, y, w, h ints at `rects`) of the w x h R G B A
+  // frame at `frame` onto the canvas. The ImageData lies over the program's
+  // memory, so only the rectangles are copied, by the browser.
+  nz_web_canvas_show__deps: ['$nzWeb'],
+  nz_web_canvas_show: function(frame, w, h, rects, count) {
+    var g = nzWeb.context2dOf();
+    if (!g) return 0;
+    var image = nzWeb.frameImage;
+    if (!image || image.width !== w || image.height !== h || image.data.buffer !== HEAPU8.buffer ||
+        image.data.byteOffset !== frame) {
+      image = nzWeb.frameImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, frame, w * h * 4), w, h);
+    }
+    for (var i = 0, r = rects >> 2; i < count; ++i, r += 4) {
+      g.putImageData(image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+    }
+    return 1;
   },
 
   nz_web_canvas_css_size__deps: ['$nzWeb'],

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/platform/web/web_glue.h"
 
 namespace engine {
 
@@ -96,7 +97,7 @@ bool makeContextCurrent(WebGlContext& context) {
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(context.canvas.c_str(), &attrs);
     if (handle <= 0) {
         context.refused = true;
-        log(LogLevel::Error, "platform: the browser gives no WebGL (%d)", int(handle));
+        log(LogLevel::Info, "platform: the browser gives no WebGL (%d)", int(handle));
         return false;
     }
     context.handle = int(handle);
@@ -128,7 +129,7 @@ WebTexture::~WebTexture() {
 }
 
 unsigned WebTexture::id() {
-    if (!waiting_.empty() && makeContextCurrent(*context_)) {
+    if (!waiting_.empty() && !context_->canvas2d && makeContextCurrent(*context_)) {
         id_ = upload(*context_, waiting_.data(), w_, h_, nearest_);
         if (!id_) {
             // Too late for the texture cache's placeholder: its squares go up
@@ -144,9 +145,19 @@ unsigned WebTexture::id() {
     return context_->alive ? id_ : 0;
 }
 
+const PixelTexture* WebTexture::picture() {
+    if (!picture_ && !waiting_.empty()) {
+        picture_ = canvasPicture(waiting_.data(), w_, h_);
+        waiting_.clear();
+        waiting_.shrink_to_fit();
+    }
+    return picture_.get();
+}
+
 RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
                                int h, bool nearest) {
     if (w <= 0 || h <= 0 || context->gone) return {};
+    if (context->canvas2d) return canvasPicture(premultiplied, w, h);
     if (!context->alive) {
         // No context yet: the pixels wait for the first frame.
         std::vector<uint8_t> pixels(premultiplied, premultiplied + size_t(w) * size_t(h) * 4);
@@ -175,13 +186,36 @@ WebRenderer::~WebRenderer() {
     glDeleteProgram(program_);
 }
 
+void WebRenderer::setRedraw(std::function<void()> redraw) {
+    redraw_ = std::move(redraw);
+    if (canvas_) canvas_->setRedraw(redraw_);
+}
+
 bool WebRenderer::ready() {
     if (program_) return makeCurrentIfMade(*context_);
     if (setUpTried_) return false;
     setUpTried_ = true;
-    if (makeContextCurrent(*context_) && setUp()) return true;
-    log(LogLevel::Error, "renderer: WebGL does not start: the page stays blank");
+    // A page whose WebGL was lost for good comes back without it (web_platform.js).
+    if (!nz_web_webgl_lost() && makeContextCurrent(*context_) && setUp()) return true;
+    startCanvas();
     return false;
+}
+
+void WebRenderer::startCanvas() {
+    // A canvas that holds a WebGL context gives no 2D one: the page puts a
+    // fresh canvas in its place, and nothing may touch the old context.
+    if (context_->alive) emscripten_webgl_destroy_context(context_->handle);
+    context_->alive = false;
+    context_->canvas2d = true;
+    program_ = 0;
+    canvas_ = std::make_unique<WebCanvasRenderer>(context_);
+    canvas_->setRedraw(redraw_);
+    log(LogLevel::Warning, "renderer: no WebGL: drawing with the software compositor onto a 2D canvas");
+}
+
+bool WebRenderer::onCanvas() {
+    if (!canvas_ && !program_ && !setUpTried_) ready();
+    return canvas_ != nullptr;
 }
 
 bool WebRenderer::setUp() {
@@ -239,6 +273,7 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
     drawCalls_ = batches_ = 0;
     vertices_.clear();
     indices_.clear();
+    if (onCanvas()) return canvas_->beginFrame(frame);
     if (!ready()) return;
     if (target_) {
         targetW_ = shotW_;
@@ -263,6 +298,7 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
 
 void WebRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                 int indexCount, BlendMode blend) {
+    if (canvas_) return canvas_->drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
     if (!inFrame_ || vertexCount <= 0 || indexCount <= 0) return;
     unsigned id = white_;
     if (texture) {
@@ -305,6 +341,7 @@ void WebRenderer::flush() {
 }
 
 void WebRenderer::endFrame() {
+    if (canvas_) return canvas_->endFrame();
     if (!inFrame_) return;
     flush();
     inFrame_ = false;
@@ -329,6 +366,7 @@ void WebRenderer::readPixels(int w, int h, std::vector<uint8_t>* rgba) {
 }
 
 bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+    if (onCanvas()) return canvas_->readFrame(rgba, width, height);
     if (inFrame_ || !redraw_ || !ready()) return false;
     redraw_();
     if (targetW_ <= 0 || targetH_ <= 0) return false;
@@ -340,6 +378,7 @@ bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height)
 }
 
 bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba, int width, int height) {
+    if (onCanvas()) return canvas_->readScreenshot(rgba, width, height);
     if (inFrame_ || !redraw_ || width <= 0 || height <= 0 || !ready()) return false;
     if (shotFramebuffer_ && (width != shotW_ || height != shotH_)) {
         glDeleteFramebuffers(1, &shotFramebuffer_);

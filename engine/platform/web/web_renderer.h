@@ -1,4 +1,7 @@
-// Renderer on WebGL 1 (emscripten's GLES2 API): the page's canvas.
+// Renderer on WebGL 1 (emscripten's GLES2 API): the page's canvas. Where the
+// browser gives no WebGL it hands every frame to WebCanvasRenderer (the
+// software compositor onto the canvas's 2D context), chosen with the first
+// frame: the moment the context is asked for.
 //
 // Every quad the engine draws goes into one vertex buffer with its colour and
 // opacity baked into the vertex colours; a batch is drawn whenever the
@@ -8,7 +11,7 @@
 // on its own, as on the desktop.
 // Limitations: 16-bit indices (a batch is drawn early at 65 536 vertices); no
 // clipping; a lost WebGL context is not rebuilt: the page reloads once the
-// browser gives it back (web_platform.js).
+// browser gives it back, or without WebGL when it does not (web_platform.js).
 // Dependencies: emscripten's libGL (WebGL through GLES2) and html5.h.
 #pragma once
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/render.h"
+#include "engine/platform/web/web_canvas_renderer.h"
 
 namespace engine {
 
@@ -36,6 +40,9 @@ struct WebGlContext {
     bool refused = false;  // asked for once and not given (logged then)
     bool gone = false;
     int maxTextureSize = 0;  // GL_MAX_TEXTURE_SIZE, read when made
+    // No WebGL: the page draws through the software compositor, and
+    // pictures are made for it.
+    bool canvas2d = false;
 };
 
 // Makes the context current, making it first if it is not made yet; false
@@ -54,6 +61,9 @@ public:
     int getPixelsHigh() const override { return h_; }
     // The GL texture, uploaded now if it was waiting; 0: none.
     unsigned id();
+    // The compositor's picture of the pixels that were waiting for WebGL
+    // when the page turned out to have none; null: none.
+    const PixelTexture* picture();
 
 private:
     std::shared_ptr<WebGlContext> context_;
@@ -61,10 +71,12 @@ private:
     int w_, h_;
     std::vector<uint8_t> waiting_;
     bool nearest_ = false;
+    RefPtr<PixelTexture> picture_;
 };
 
 // A texture of `w` x `h` premultiplied R G B A pixels (rows from the top);
-// null when WebGL refuses it. `nearest`: no smoothing (the placeholder's squares).
+// null when WebGL refuses it. `nearest`: no smoothing (the placeholder's
+// squares). Without WebGL, the compositor's picture.
 RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
                                int h, bool nearest = false);
 // Multiplies each colour by its alpha, in place.
@@ -82,7 +94,7 @@ public:
 
     // How the scene is drawn again for a read-back: a browser keeps no back
     // buffer once it has shown a frame (the platform's: it knows the engine).
-    void setRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+    void setRedraw(std::function<void()> redraw);
 
     // The canvas's pixels, rows from the top, drawn again for the purpose.
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
@@ -90,6 +102,8 @@ public:
     bool readScreenshot(std::vector<uint8_t>* rgba, int width, int height);
     // Sets WebGL up on first use (making the context); false without it.
     bool ready();
+    // Set when the page has no WebGL: every frame goes through it.
+    WebCanvasRenderer* canvasRenderer() const { return canvas_.get(); }
     // Draw calls the engine made, and batches sent to GL, in the last frame.
     int lastDrawCalls() const { return lastDrawCalls_; }
     int lastBatches() const { return lastBatches_; }
@@ -100,12 +114,17 @@ private:
         uint8_t r, g, b, a;
     };
     bool setUp();
+    // Draws through the compositor from now on.
+    void startCanvas();
+    // Chooses the renderer if it is not chosen yet; true: the canvas's.
+    bool onCanvas();
     void flush();
     // Reads the bound framebuffer's w x h pixels, rows from the top.
     static void readPixels(int w, int h, std::vector<uint8_t>* rgba);
 
     std::shared_ptr<WebGlContext> context_;
     std::function<void()> redraw_;
+    std::unique_ptr<WebCanvasRenderer> canvas_;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     int scaleLocation_ = -1;
     std::vector<GlVertex> vertices_;
