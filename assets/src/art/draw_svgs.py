@@ -214,7 +214,13 @@ animal(4, (9, 10), 210, 142, (72, 99), (136, 101), 15, "#7ccf5a", frog)
 def elephant(f):
     E, D, P = "#a9b8d0", "#8797b3", "#f4b6c2"
     out = []
-    out.append(ellipse(153, 250, 95, 52, E))                     # body, mostly hidden
+    # Whole down to its feet: the menu hides it behind the hill, but the
+    # play-again picture shows every edge.
+    for x in (96, 136, 172, 212):                                # legs, toenails
+        out.append(path(f"M {x - 17} 240 L {x - 17} 280 Q {x - 17} 292 {x} 292 "
+                        f"Q {x + 17} 292 {x + 17} 280 L {x + 17} 240 Z", D if x in (136, 212) else E, 6))
+        out.append(line(f"M {x - 8} 286 L {x - 8} 290 M {x} 287 L {x} 291 M {x + 8} 286 L {x + 8} 290", 3, "#f6f1e7"))
+    out.append(ellipse(153, 228, 98, 46, E))                     # body
     face = [ellipse(-98, 20, 50, 72, E), ellipse(-100, 22, 32, 50, P, 0),
             ellipse(98, 20, 50, 72, E), ellipse(100, 22, 32, 50, P, 0),
             ellipse(0, 8, 92, 84, E),
