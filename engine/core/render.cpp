@@ -115,7 +115,7 @@ int TextureCache::pictureScale() const {
     if (scale != loggedScale_) {
         loggedScale_ = scale;
         if (view)
-            log(LogLevel::Debug, "pictures: the %dx set (frame %.0fx%.0f for a design of %.0fx%.0f)", scale,
+            log(LogLevel::Info, "pictures: the %dx set (frame %.0fx%.0f for a design of %.0fx%.0f)", scale,
                 view->getFrameSize().width, view->getFrameSize().height, view->getDesignResolutionSize().width,
                 view->getDesignResolutionSize().height);
     }
