@@ -111,13 +111,13 @@ int pictureScaleFor(const Size& framePixels, const Size& design) {
 int TextureCache::pictureScale() const {
     Engine* e = Engine::current();
     const View* view = e ? e->sceneManager().getView() : nullptr;
-    const int scale = view ? pictureScaleFor(view->getFrameSize(), view->getDesignResolutionSize()) : 1;
+    if (!view) return 1;
+    const Size device(view->getFrameSize().width * density_, view->getFrameSize().height * density_);
+    const int scale = pictureScaleFor(device, view->getDesignResolutionSize());
     if (scale != loggedScale_) {
         loggedScale_ = scale;
-        if (view)
-            log(LogLevel::Info, "pictures: the %dx set (frame %.0fx%.0f for a design of %.0fx%.0f)", scale,
-                view->getFrameSize().width, view->getFrameSize().height, view->getDesignResolutionSize().width,
-                view->getDesignResolutionSize().height);
+        log(LogLevel::Info, "pictures: the %dx set (%.0fx%.0f device pixels for a design of %.0fx%.0f)", scale,
+            device.width, device.height, view->getDesignResolutionSize().width, view->getDesignResolutionSize().height);
     }
     return scale;
 }

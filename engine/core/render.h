@@ -175,8 +175,13 @@ public:
     void removeUnused();
     size_t size() const { return cache_.size(); }
     // The set pictures load from now: pictureScaleFor() of the running
-    // view's frame and design size (1 without a view).
+    // view's frame (times the pixel density) and design size (1 without a
+    // view).
     int pictureScale() const;
+    // Device pixels a unit of the view's frame size covers: 1 where the
+    // frame is counted in device pixels already, more where the desktop
+    // scales the window and the platform draws at the device's pixels.
+    void setPixelDensity(float density) { density_ = density > 0.f ? density : 1.f; }
 
 private:
     struct Located {
@@ -193,6 +198,7 @@ private:
         int scale = 1;
     };
     std::map<std::string, Pending> pending_;
+    float density_ = 1.f;
     mutable int loggedScale_ = 0;
     Platform* workers_ = nullptr;
 };
