@@ -119,12 +119,15 @@ def monkey(f):
     B, T = "#a0683f", "#f3cf9c"
     h = f.half
     out = []
-    out.append(line("M 175 190 C 235 170 230 95 190 90 C 160 88 165 120 185 120", 14, OL))
-    out.append(line("M 175 190 C 235 170 230 95 190 90 C 160 88 165 120 185 120", 7, B))
-    out.append(ellipse(110, 180, 62, 52, B))                     # body
-    out.append(ellipse(110, 192, 36, 30, T, 5))                  # belly
-    out.append(ellipse(72, 222, 24, 14, B, 6))                   # feet
-    out.append(ellipse(148, 222, 24, 14, B, 6))
+    # Tail, body and feet inside the picture's edges: the play-again picture
+    # shows the monkey whole.
+    tail = "M 170 182 C 214 166 212 98 184 92 C 158 88 162 118 180 118"
+    out.append(line(tail, 14, OL))
+    out.append(line(tail, 7, B))
+    out.append(ellipse(110, 172, 62, 50, B))                     # body
+    out.append(ellipse(110, 184, 36, 28, T, 5))                  # belly
+    out.append(ellipse(72, 212, 24, 13, B, 6))                   # feet
+    out.append(ellipse(148, 212, 24, 13, B, 6))
     face = [circle(-66, 2, 22, B), circle(-66, 2, 11, T, 0),
             circle(70, 2, 22, B), circle(70, 2, 11, T, 0),
             circle(0, 8, 60, B),
