@@ -3,6 +3,7 @@
 #include <cstring>
 #include <algorithm>
 #include <future>
+#include <iterator>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -91,16 +92,67 @@ void TextureCache::removeUnused() {
 
 void TextureCache::finishPrefetch() {
     // The jobs use the loader: none may outlive it.
-    for (auto& entry : pending_) entry.second.wait();
+    for (auto& entry : pending_) entry.second.picture.wait();
     pending_.clear();
 }
 
-namespace {
-std::string pathOf(const std::string& name) {
+int pictureScaleFor(const Size& framePixels, const Size& design) {
+    if (!(design.width > 0) || !(design.height > 0)) return 1;
+    const double perUnit = std::max(double(framePixels.width) / double(design.width),
+                                    double(framePixels.height) / double(design.height));
+    int chosen = kPictureScales[0];
+    for (int scale : kPictureScales) {
+        if (double(chosen) * 1.25 >= perUnit) break;
+        chosen = scale;
+    }
+    return chosen;
+}
+
+int TextureCache::pictureScale() const {
     Engine* e = Engine::current();
-    return e ? e->files().fullPathFor(name) : name;
+    const View* view = e ? e->sceneManager().getView() : nullptr;
+    if (!view) return 1;
+    const Size device(view->getFrameSize().width * density_, view->getFrameSize().height * density_);
+    const int scale = pictureScaleFor(device, view->getDesignResolutionSize());
+    if (scale != loggedScale_) {
+        loggedScale_ = scale;
+        log(LogLevel::Info, "pictures: the %dx set (%.0fx%.0f device pixels for a design of %.0fx%.0f)", scale,
+            device.width, device.height, view->getDesignResolutionSize().width, view->getDesignResolutionSize().height);
+    }
+    return scale;
+}
+
+namespace {
+// "dir/NAME" at scale 2 is "dir/2x/NAME": a set's folder sits beside its
+// 1x pictures, so a particle file's texture, named relative to it, has its
+// 2x twin too.
+std::string scaledName(const std::string& name, int scale) {
+    if (scale == 1) return name;
+    const size_t slash = name.rfind('/');
+    const std::string folder = std::to_string(scale) + "x/";
+    return slash == std::string::npos ? folder + name : name.substr(0, slash + 1) + folder + name.substr(slash + 1);
 }
 }  // namespace
+
+TextureCache::Located TextureCache::locate(const std::string& name) const {
+    Engine* e = Engine::current();
+    if (!e) return {name, 1};
+    const int wanted = pictureScale();
+    // The wanted set, then the finer sets (sharp, only more texels), then
+    // the coarser ones.
+    std::vector<int> order{wanted};
+    for (int scale : kPictureScales)
+        if (scale > wanted) order.push_back(scale);
+    for (auto it = std::rbegin(kPictureScales); it != std::rend(kPictureScales); ++it)
+        if (*it < wanted) order.push_back(*it);
+    const bool absolute = !name.empty() && name[0] == '/';
+    for (int scale : order) {
+        if (absolute && scale != 1) continue;
+        std::string path = e->files().fullPathFor(scaledName(name, scale));
+        if (!path.empty()) return {std::move(path), scale};
+    }
+    return {};
+}
 
 void TextureCache::prefetch(const std::vector<std::string>& names) {
     // Without threads a picture is best decoded when it is asked for.
@@ -108,11 +160,12 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
     TextureLoader* loader = loader_.get();
     for (const std::string& name : names) {
         if (cache_.count(name) || pending_.count(name)) continue;
-        const std::string path = pathOf(name);
+        const Located found = locate(name);
+        const std::string& path = found.path;
         if (path.empty()) continue;
         // Only plain pixels cross threads, through the promise.
         auto result = std::make_shared<std::promise<std::unique_ptr<DecodedPicture>>>();
-        pending_[name] = result->get_future();
+        pending_[name] = Pending{result->get_future(), found.scale};
         workers_->runInBackground([loader, path, result] {
             try {
                 result->set_value(loader->decodeAhead(path));
@@ -128,16 +181,25 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (it != cache_.end()) return it->second.get();
     if (!loader_) loader_ = std::make_unique<HeaderOnlyTextureLoader>();
     RefPtr<Texture> texture;
+    int scale = 1;
     auto ahead = pending_.find(name);
     if (ahead != pending_.end()) {
-        std::unique_ptr<DecodedPicture> picture = ahead->second.get();
+        std::unique_ptr<DecodedPicture> picture = ahead->second.picture.get();
+        scale = ahead->second.scale;
         pending_.erase(ahead);
         // A picture that did not decode ahead loads again below, to be logged.
         if (picture) texture = loader_->makeTexture(std::move(picture));
     }
-    const std::string path = pathOf(name);
-    if (!texture && !path.empty()) texture = loader_->load(path);
+    Located found;
     if (!texture) {
+        found = locate(name);
+        scale = found.scale;
+        if (!found.path.empty()) texture = loader_->load(found.path);
+    }
+    const std::string& path = found.path;
+    if (texture) {
+        texture->setScale(scale);
+    } else {
         log(LogLevel::Warning, "image \"%s\" %s: showing a placeholder", name.c_str(),
             path.empty() ? "not found" : "could not be read");
         texture = loader_->placeholder();

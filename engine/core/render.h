@@ -23,7 +23,15 @@ class Texture : public Ref {
 public:
     virtual int getPixelsWide() const = 0;
     virtual int getPixelsHigh() const = 0;
-    Size getContentSize() const { return Size(float(getPixelsWide()), float(getPixelsHigh())); }
+    // In design units: a picture of the 2x set has twice the texels of its
+    // 1x twin and the same content size, so layouts and hit boxes never
+    // depend on the set a screen draws with.
+    Size getContentSize() const {
+        return Size(float(getPixelsWide()) / float(scale_), float(getPixelsHigh()) / float(scale_));
+    }
+    // Texels per design unit along each axis (1 for the 1x set and for text).
+    int getScale() const { return scale_; }
+    void setScale(int scale) { scale_ = scale > 0 ? scale : 1; }
     const std::string& getName() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
     bool isPlaceholder() const { return placeholder_; }
@@ -32,6 +40,7 @@ public:
 private:
     std::string name_;
     bool placeholder_ = false;
+    int scale_ = 1;
 };
 
 // A texture with a size and no pixels (null backend, tests).
@@ -124,7 +133,21 @@ constexpr int kPlaceholderSize = 64;
 // so premultiplied as they are).
 std::vector<uint8_t> placeholderPixels();
 
-// Loads each picture once, by asset name.
+// The picture sets there are: "NAME" is the 1x picture, drawn for the design
+// size; "2x/NAME" (beside it, in the same folder) the same picture at twice
+// the texels.
+constexpr int kPictureScales[] = {1, 2};
+
+// The set a frame of `framePixels` device pixels wants when it shows `design`
+// stretched over it: the smallest set whose texels are at least as fine as
+// the frame's pixels along the finer axis, within a quarter (a 1280 x 800
+// window, 1.25 pixels a unit, keeps the 1x set; 1.3 and up take 2x).
+int pictureScaleFor(const Size& framePixels, const Size& design);
+
+// Loads each picture once, by asset name. Each picture comes from the set
+// the running view wants at the moment it is first asked for (pictureScale())
+// and, where that set lacks it, from the nearest set that has it: a page that
+// fetched only one set finds its pictures whatever its canvas became.
 class TextureCache {
 public:
     TextureCache() = default;
@@ -151,13 +174,32 @@ public:
     // logged again.
     void removeUnused();
     size_t size() const { return cache_.size(); }
+    // The set pictures load from now: pictureScaleFor() of the running
+    // view's frame (times the pixel density) and design size (1 without a
+    // view).
+    int pictureScale() const;
+    // Device pixels a unit of the view's frame size covers: 1 where the
+    // frame is counted in device pixels already, more where the desktop
+    // scales the window and the platform draws at the device's pixels.
+    void setPixelDensity(float density) { density_ = density > 0.f ? density : 1.f; }
 
 private:
+    struct Located {
+        std::string path;  // empty: in no set
+        int scale = 1;
+    };
+    Located locate(const std::string& name) const;
     void finishPrefetch();
 
     std::unique_ptr<TextureLoader> loader_;
     std::map<std::string, RefPtr<Texture>> cache_;
-    std::map<std::string, std::future<std::unique_ptr<DecodedPicture>>> pending_;
+    struct Pending {
+        std::future<std::unique_ptr<DecodedPicture>> picture;
+        int scale = 1;
+    };
+    std::map<std::string, Pending> pending_;
+    float density_ = 1.f;
+    mutable int loggedScale_ = 0;
     Platform* workers_ = nullptr;
 };
 

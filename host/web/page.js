@@ -89,15 +89,58 @@
     }
   }
 
-  // Neither needs the game's runtime: started with the page, they overlap the
+  // The picture set this screen wants, by the engine's own rule
+  // (pictureScaleFor in engine/core/render.cpp): the canvas fills the window,
+  // its backing store at device pixels, and the 1024 x 768 design is
+  // stretched over it; past 1.25 device pixels a design unit the 2x set is
+  // the sharper one. The game finds whichever set is there, so a canvas
+  // that later grows or shrinks still has every picture.
+  function pictureSet() {
+    var ratio = window.devicePixelRatio || 1;
+    var perUnit = Math.max(window.innerWidth * ratio / 1024, window.innerHeight * ratio / 768);
+    return perUnit > 1.25 ? '2x' : '1x';
+  }
+  var pictures = pictureSet();
+  // Fetched now, like the voices, and written where the game looks for the
+  // set: /assets/NAME for 1x, /assets/2x/NAME for 2x.
+  function fetchPictures() {
+    return fetchOk('pictures/index.json', 'json').then(function (index) {
+      return Promise.all((index[pictures] || []).map(function (name) {
+        return fetchOk('pictures/' + pictures + '/' + encodeURIComponent(name)).then(function (bytes) {
+          return {name: name, bytes: bytes};
+        }, function (err) {
+          // The game shows its placeholder for this one and says so.
+          console.warn('picture: ' + err);
+          return null;
+        });
+      }));
+    }).catch(function (err) {
+      console.warn('pictures: ' + err);
+      return [];
+    });
+  }
+  function pictureDir() { return pictures === '1x' ? '/assets' : '/assets/' + pictures; }
+  function installPictures(files) {
+    try {
+      Module.FS.mkdirTree(pictureDir());
+      files.forEach(function (f) {
+        if (f) Module.FS.writeFile(pictureDir() + '/' + f.name, new Uint8Array(f.bytes));
+      });
+    } catch (err) {
+      console.warn('pictures: ' + err);
+    }
+  }
+
+  // None needs the game's runtime: started with the page, they overlap the
   // wasm's download and compilation instead of following them.
   var fontsLoading = loadFonts();
   var voicesLoading = fetchVoices();
+  var picturesLoading = fetchPictures();
 
   // The "play again" picture, drawn from the game's own art.
   function artUrl(name) {
     try {
-      return URL.createObjectURL(new Blob([Module.FS.readFile('/assets/' + name)], {type: 'image/png'}));
+      return URL.createObjectURL(new Blob([Module.FS.readFile(pictureDir() + '/' + name)], {type: 'image/png'}));
     } catch (e) {
       return '';
     }
@@ -226,9 +269,10 @@
     },
     onRuntimeInitialized: function () {
       performance.mark('nz-runtime-initialized');
-      Promise.all([fontsLoading, voicesLoading]).then(function (done) {
+      Promise.all([fontsLoading, voicesLoading, picturesLoading]).then(function (done) {
         performance.mark('nz-fonts-voices');
         Module.fonts = done[0];
+        installPictures(done[2]);
         var locale = installVoices(done[1]);
         if (locale) args.push('--lang', locale);
         preparePlayAgain();
@@ -261,6 +305,9 @@
   window.numberZoo = {
     // Resolves once the game has started.
     ready: ready,
+    // The picture set this page fetched ('1x' or '2x'); the service worker
+    // is registered for it (pwa.js).
+    pictureSet: pictures,
     // The engine's log lines so far.
     log: function () { return logLines.join('\n'); },
     // What the speakers do: {unlocked, effects, dropped, music, musicPaused}.

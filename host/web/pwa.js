@@ -15,7 +15,9 @@
   if ('serviceWorker' in navigator && window.isSecureContext) {
     state.serviceWorker = 'registering';
     window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').then(
+      // The worker precaches the picture set this page uses (page.js) and no other.
+      const pictures = window.numberZoo && window.numberZoo.pictureSet;
+      navigator.serviceWorker.register(pictures ? `sw.js?pictures=${pictures}` : 'sw.js').then(
         (registration) => {
           state.serviceWorker = 'registered';
           // An installed game may stay open for days: each time it comes

@@ -1,17 +1,53 @@
 # Lays out the page's files (cmake -P, run by host/web/CMakeLists.txt):
 #   STAGE/assets  the English game files, packed into numberzoo.data at link
-#   SITE/         index.html, page.js, page.css, icon.svg, fonts/, lang/ (other voices)
+#   SITE/         index.html, page.js, page.css, icon.svg, fonts/, lang/ (other voices),
+#                 pictures/<scale>/ (each picture set, listed in pictures/index.json)
 # The font the game asks for is an alias of an installed font
 # (assets/game/font-aliases.txt); the page ships that file under a name of its
 # own and SITE/fonts/fonts.json says which name the game asks for it by.
+# Appends `"KEY": ["a", "b"]` (the file names in ITEMS) to the JSON object
+# lines in VAR: the indexes the page reads to know what to fetch.
+function(append_file_list var key items)
+  list(TRANSFORM items PREPEND "\"")
+  list(TRANSFORM items APPEND "\"")
+  list(JOIN items ", " names)
+  set(text "${${var}}")
+  if(text)
+    string(APPEND text ",\n")
+  endif()
+  string(APPEND text "  \"${key}\": [${names}]")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
 file(REMOVE_RECURSE ${STAGE}/assets)
 file(MAKE_DIRECTORY ${STAGE}/assets ${SITE}/fonts ${SITE}/lang)
 file(GLOB top RELATIVE ${ASSETS} ${ASSETS}/*)
 foreach(name IN LISTS top)
-  if(NOT IS_DIRECTORY ${ASSETS}/${name} AND NOT name STREQUAL "font-aliases.txt")
+  if(NOT IS_DIRECTORY ${ASSETS}/${name} AND NOT name STREQUAL "font-aliases.txt" AND NOT name MATCHES "\\.png$")
     file(COPY ${ASSETS}/${name} DESTINATION ${STAGE}/assets)
   endif()
 endforeach()
+
+# The pictures stay out of numberzoo.data: the page fetches only the set its
+# screen uses, SITE/pictures/1x/ (ASSETS/*.png) or SITE/pictures/2x/
+# (ASSETS/2x/*.png), and the service worker precaches only that one.
+file(REMOVE_RECURSE ${SITE}/pictures)
+set(sets "")
+foreach(set IN ITEMS 1x 2x)
+  if(set STREQUAL "1x")
+    set(from ${ASSETS})
+  else()
+    set(from ${ASSETS}/${set})
+  endif()
+  file(GLOB pictures RELATIVE ${from} ${from}/*.png)
+  list(SORT pictures)
+  file(MAKE_DIRECTORY ${SITE}/pictures/${set})
+  foreach(name IN LISTS pictures)
+    configure_file(${from}/${name} ${SITE}/pictures/${set}/${name} COPYONLY)
+  endforeach()
+  append_file_list(sets ${set} "${pictures}")
+endforeach()
+file(WRITE ${SITE}/pictures/index.json "{\n${sets}\n}\n")
 
 # Voices of other languages: SITE/lang/<code>/<file>, listed in index.json.
 file(REMOVE_RECURSE ${SITE}/lang)
@@ -21,13 +57,7 @@ foreach(code IN LISTS languages)
   if(IS_DIRECTORY ${ASSETS}/lang/${code})
     file(GLOB files RELATIVE ${ASSETS}/lang/${code} ${ASSETS}/lang/${code}/*)
     file(COPY ${ASSETS}/lang/${code} DESTINATION ${SITE}/lang)
-    list(TRANSFORM files PREPEND "\"")
-    list(TRANSFORM files APPEND "\"")
-    list(JOIN files ", " names)
-    if(index)
-      string(APPEND index ",\n")
-    endif()
-    string(APPEND index "  \"${code}\": [${names}]")
+    append_file_list(index ${code} "${files}")
   endif()
 endforeach()
 file(WRITE ${SITE}/lang/index.json "{\n${index}\n}\n")

@@ -116,6 +116,16 @@ TEST(Assets, EveryPictureIsAPngWithASize) {
   }
 }
 
+TEST(Assets, EveryPictureHasA2xTwinOfTwiceItsSize) {
+  // A twin of another size would draw the picture at another design size.
+  for (const auto& name : Pictures()) {
+    PngInfo one = Png(name), two = Png("2x/" + name);
+    ASSERT_TRUE(two.ok) << "2x/" << name;
+    EXPECT_EQ(two.w, 2 * one.w) << name;
+    EXPECT_EQ(two.h, 2 * one.h) << name;
+  }
+}
+
 TEST(Assets, FullScreenPicturesAreDesignSized) {
   for (const char* name : {"mainscreen_background.png", "Background_5.png"}) {
     PngInfo info = Png(name);

@@ -240,3 +240,26 @@ TEST(ScriptedRun, TheSoftwareRendererDrawsEveryScreenToo) {
     }
     EXPECT_EQ(run.dump("find.json")["scene"], "LearnJigsawPuzzle");
 }
+
+TEST(ScriptedRun, AWindowOfTwiceTheDesignDrawsThe2xPicturesAndPlaysTheSameGame) {
+    const std::string script =
+        "wait 1.5\ndump menu.json\ntap 900 660\nwait 2\ndump learn.json\nkey back\nwait 3\n"
+        "tap 900 500\nwait 2\ndump match.json\ntap 70 710\nwait 3\ntap 900 340\nwait 2\ndump find.json\n";
+    auto small = runProgram(script, {"--seed", "5"});
+    auto large = runProgram(script, {"--seed", "5", "--window", "2048x1536"});
+    ASSERT_EQ(small.status, 0) << small.stderrText;
+    ASSERT_EQ(large.status, 0) << large.stderrText;
+    EXPECT_NE(small.log.find("pictures: the 1x set"), std::string::npos) << small.log;
+    EXPECT_NE(large.log.find("pictures: the 2x set"), std::string::npos) << large.log;
+    for (const char* name : {"menu.json", "learn.json", "match.json", "find.json"}) {
+        auto a = small.dump(name), b = large.dump(name);
+        ASSERT_FALSE(a.is_null()) << name;
+        // Only the frame's own size may differ: every node, box and texture name is the same.
+        EXPECT_EQ(b["GlobalSizeX"], 2048) << name;
+        for (auto* d : {&a, &b}) {
+            d->erase("GlobalSizeX");
+            d->erase("GlobalSizeY");
+        }
+        EXPECT_EQ(a, b) << name;
+    }
+}

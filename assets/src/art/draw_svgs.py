@@ -119,12 +119,15 @@ def monkey(f):
     B, T = "#a0683f", "#f3cf9c"
     h = f.half
     out = []
-    out.append(line("M 175 190 C 235 170 230 95 190 90 C 160 88 165 120 185 120", 14, OL))
-    out.append(line("M 175 190 C 235 170 230 95 190 90 C 160 88 165 120 185 120", 7, B))
-    out.append(ellipse(110, 180, 62, 52, B))                     # body
-    out.append(ellipse(110, 192, 36, 30, T, 5))                  # belly
-    out.append(ellipse(72, 222, 24, 14, B, 6))                   # feet
-    out.append(ellipse(148, 222, 24, 14, B, 6))
+    # Tail, body and feet inside the picture's edges: the play-again picture
+    # shows the monkey whole.
+    tail = "M 170 182 C 214 166 212 98 184 92 C 158 88 162 118 180 118"
+    out.append(line(tail, 14, OL))
+    out.append(line(tail, 7, B))
+    out.append(ellipse(110, 172, 62, 50, B))                     # body
+    out.append(ellipse(110, 184, 36, 28, T, 5))                  # belly
+    out.append(ellipse(72, 212, 24, 13, B, 6))                   # feet
+    out.append(ellipse(148, 212, 24, 13, B, 6))
     face = [circle(-66, 2, 22, B), circle(-66, 2, 11, T, 0),
             circle(70, 2, 22, B), circle(70, 2, 11, T, 0),
             circle(0, 8, 60, B),
@@ -214,7 +217,13 @@ animal(4, (9, 10), 210, 142, (72, 99), (136, 101), 15, "#7ccf5a", frog)
 def elephant(f):
     E, D, P = "#a9b8d0", "#8797b3", "#f4b6c2"
     out = []
-    out.append(ellipse(153, 250, 95, 52, E))                     # body, mostly hidden
+    # Whole down to its feet: the menu hides it behind the hill, but the
+    # play-again picture shows every edge.
+    for x in (96, 136, 172, 212):                                # legs, toenails
+        out.append(path(f"M {x - 17} 240 L {x - 17} 280 Q {x - 17} 292 {x} 292 "
+                        f"Q {x + 17} 292 {x + 17} 280 L {x + 17} 240 Z", D if x in (136, 212) else E, 6))
+        out.append(line(f"M {x - 8} 286 L {x - 8} 290 M {x} 287 L {x} 291 M {x + 8} 286 L {x + 8} 290", 3, "#f6f1e7"))
+    out.append(ellipse(153, 228, 98, 46, E))                     # body
     face = [ellipse(-98, 20, 50, 72, E), ellipse(-100, 22, 32, 50, P, 0),
             ellipse(98, 20, 50, 72, E), ellipse(100, 22, 32, 50, P, 0),
             ellipse(0, 8, 92, 84, E),

@@ -144,6 +144,7 @@ void SdlPlatform::handle(const SDL_Event& e, Application* app, bool* keepRunning
                     if (View* view = engine_.sceneManager().getView()) {
                         const Size frame = frameSize();
                         view->setFrameSize(frame);
+                        engine_.textureCache().setPixelDensity(pixelDensity());
                         log(LogLevel::Debug, "window resized to %.0fx%.0f", frame.width, frame.height);
                     }
                     break;

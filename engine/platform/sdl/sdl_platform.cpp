@@ -106,7 +106,10 @@ bool SdlPlatform::start() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    // At the device's own pixels where the desktop scales windows, so that
+    // the pictures can be as sharp as the screen (frameSize() stays in the
+    // window's units, as the input comes).
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
                                config_.height, flags);
@@ -163,6 +166,7 @@ bool SdlPlatform::start() {
     auto loader = std::make_unique<SdlTextureLoader>(context_);
     loader_ = loader.get();
     engine_.textureCache().setLoader(std::move(loader));
+    engine_.textureCache().setPixelDensity(pixelDensity());
     engine_.setWorkers(this);
 
     auto text = std::make_unique<SdlTextRenderer>(context_, engine_.files());
@@ -191,8 +195,10 @@ SdlPlatform::~SdlPlatform() {
         if (&engine_.audio() == audio_) engine_.setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));
         if (&engine_.platform() == services_) engine_.setPlatform(std::make_unique<PlatformServices>());
         if (&engine_.textRenderer() == text_) engine_.setTextRenderer(std::make_unique<NullTextRenderer>());
-        if (engine_.textureCache().getLoader() == loader_)
+        if (engine_.textureCache().getLoader() == loader_) {
             engine_.textureCache().setLoader(std::make_unique<HeaderOnlyTextureLoader>());
+            engine_.textureCache().setPixelDensity(1.f);
+        }
         if (engine_.workers() == this) engine_.setWorkers(nullptr);
         if (&engine_.renderer() == renderer_) engine_.setRenderer(std::make_unique<NullRenderer>());
     }
@@ -225,6 +231,14 @@ Size SdlPlatform::frameSize() const {
     int w = config_.width, h = config_.height;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
     return Size(float(w), float(h));
+}
+
+float SdlPlatform::pixelDensity() const {
+    int w = 0, h = 0, drawnW = 0, drawnH = 0;
+    if (!window_ || !context_->renderer) return 1.f;  // the compositor draws the window's own pixels
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || SDL_GetRendererOutputSize(context_->renderer, &drawnW, &drawnH) != 0 || drawnW <= 0) return 1.f;
+    return float(drawnW) / float(w);
 }
 
 bool SdlPlatform::saveScreenshot(const std::string& path) {

@@ -76,6 +76,10 @@ public:
 
     // The window's size in pixels: the frame size to make the View with.
     Size frameSize() const override;
+    // Device pixels a window pixel covers: more than 1 only where the
+    // desktop scales windows (a dense screen on Wayland) and OpenGL draws
+    // at the device's pixels.
+    float pixelDensity() const;
 
     // Blocks until `frame` returns false. A window is paced to the engine's
     // frame step on the clock (the display may be faster or slower; after a
