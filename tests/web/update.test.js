@@ -68,6 +68,13 @@ async function waitForWaiting(page) {
   });
 }
 
+// Until the tab, brought to the front, draws again (a touch before that is
+// not seen by the game).
+async function frames(page) {
+  await page.waitForFunction(() => document.visibilityState === 'visible');
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
 // Hides the tab behind another and brings it back, as the tablet's home
 // button and the app's icon do.
 async function hideAndShow(page, whileHidden = async () => {}) {
@@ -119,18 +126,37 @@ test('a tab kept open takes a new build on the menu, whole, and not while an act
     assert.equal(await controllingBuild(tab.page), second);
     assert.deepEqual(Object.keys(await cachedFiles(tab.page)), [cacheName(host.origin, second)]);
 
-    // The build after it goes up while the tablet shows something else; on
-    // the menu, coming back to the game is enough.
-    let third;
-    const again = tab.page.waitForNavigation({ timeout: 30000 });
-    await hideAndShow(tab.page, async () => {
-      third = deploy(copy, 'three');
-    });
-    await again;
+    // A second window of the game, in an activity, while the first is on
+    // the menu behind it. The next build goes up; coming back to the first
+    // window is enough for it to take the build; the second plays on in
+    // its old one and takes the new one at its own menu.
+    const other = await openTab(browser);
+    await other.page.goto(`${host.origin}/`);
+    await waitForGame(other.page);
+    await tap(other.page, 900, 660);
+    await waitForScene(other.page, 'LearnNumbers');
+    await other.page.evaluate(() => { window.nzSameDocument = true; });
+    const third = deploy(copy, 'three');
+    const firstWindow = tab.page.waitForNavigation({ timeout: 30000 });
+    await tab.page.bringToFront();
+    await firstWindow;
     await waitForGame(tab.page);
     assert.equal(await markOf(tab.page), 'three');
     assert.equal(await controllingBuild(tab.page), third);
-    assert.deepEqual(tab.errors, []);
+    assert.deepEqual(
+      await other.page.evaluate(() => [window.nzSameDocument, window.numberZoo.scene(), window.numberZooPwa.update]),
+      [true, 'LearnNumbers', 'at-menu'],
+    );
+    assert.equal(await markOf(other.page), 'two');
+    await other.page.bringToFront();
+    await frames(other.page);
+    const secondWindow = other.page.waitForNavigation({ timeout: 30000 });
+    await tap(other.page, 70, 710);
+    await secondWindow;
+    await waitForGame(other.page);
+    assert.equal(await markOf(other.page), 'three');
+    assert.deepEqual([...tab.errors, ...other.errors], []);
+    await other.page.close();
   } finally {
     await tab.page.close();
     await host.stop();
