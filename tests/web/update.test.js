@@ -54,6 +54,16 @@ function deploy(site, mark) {
   return makeInstallable(site);
 }
 
+// Until the tab has reloaded into the build of `mark` and is on its menu
+// (polled: the reload is the page's own doing, at a moment of its choosing).
+async function waitForBuild(page, mark) {
+  await page.waitForFunction(
+    (m) => document.querySelector('meta[name="nz-test-build"]')?.content === m && window.numberZoo?.scene?.() === 'MainScreen',
+    { timeout: 30000, polling: 100 },
+    mark,
+  );
+}
+
 const markOf = (page) => page.evaluate(() => document.querySelector('meta[name="nz-test-build"]')?.content ?? '');
 const sceneOf = (page) => page.evaluate(() => window.numberZoo.scene());
 
@@ -117,12 +127,8 @@ test('a tab kept open takes a new build on the menu, whole, and not while an act
     );
 
     // Back to the menu: the new build, the whole page of it, and only its cache.
-    const reloaded = tab.page.waitForNavigation({ timeout: 30000 });
     await tap(tab.page, 70, 710);
-    await reloaded;
-    await waitForGame(tab.page);
-    await waitForScene(tab.page, 'MainScreen');
-    assert.equal(await markOf(tab.page), 'two');
+    await waitForBuild(tab.page, 'two');
     assert.equal(await controllingBuild(tab.page), second);
     assert.deepEqual(Object.keys(await cachedFiles(tab.page)), [cacheName(host.origin, second)]);
 
@@ -135,13 +141,13 @@ test('a tab kept open takes a new build on the menu, whole, and not while an act
     await waitForGame(other.page);
     await tap(other.page, 900, 660);
     await waitForScene(other.page, 'LearnNumbers');
+    // Past the activity's opening, whose back button waits for it (its clock
+    // stands still while the window is hidden).
+    await sleep(1500);
     await other.page.evaluate(() => { window.nzSameDocument = true; });
     const third = deploy(copy, 'three');
-    const firstWindow = tab.page.waitForNavigation({ timeout: 30000 });
     await tab.page.bringToFront();
-    await firstWindow;
-    await waitForGame(tab.page);
-    assert.equal(await markOf(tab.page), 'three');
+    await waitForBuild(tab.page, 'three');
     assert.equal(await controllingBuild(tab.page), third);
     assert.deepEqual(
       await other.page.evaluate(() => [window.nzSameDocument, window.numberZoo.scene(), window.numberZooPwa.update]),
@@ -150,11 +156,8 @@ test('a tab kept open takes a new build on the menu, whole, and not while an act
     assert.equal(await markOf(other.page), 'two');
     await other.page.bringToFront();
     await frames(other.page);
-    const secondWindow = other.page.waitForNavigation({ timeout: 30000 });
     await tap(other.page, 70, 710);
-    await secondWindow;
-    await waitForGame(other.page);
-    assert.equal(await markOf(other.page), 'three');
+    await waitForBuild(other.page, 'three');
     assert.deepEqual([...tab.errors, ...other.errors], []);
     await other.page.close();
   } finally {
