@@ -43,12 +43,18 @@
     // worker never claims a page it did not load).
     const hadController = !!navigator.serviceWorker.controller;
     let reloading = false;
+    // Until the game has started (or a scripted run has begun) a reload
+    // loses nothing either.
+    let started = false;
+    window.numberZoo?.ready?.then(() => {
+      started = true;
+    });
     navigator.serviceWorker.addEventListener('controllerchange', () => {
       if (!hadController || reloading) return;
       state.update = 'taken';
       // Another window of the game asked for it: this one reloads too, now if
       // it is on the menu or still starting, else at its next menu.
-      if (onMenu() || !window.numberZoo?.scene?.()) reload();
+      if (onMenu() || !started) reload();
       else state.update = 'at-menu';
     });
     function reload() {
