@@ -115,6 +115,7 @@ test('a tab kept open takes a new build on the menu, whole, and not while an act
     // looks each time it comes back to the screen).
     await tap(tab.page, 900, 660);
     await waitForScene(tab.page, 'LearnNumbers');
+    const before = host.log.length;
     const second = deploy(copy, 'two');
     await tab.page.evaluate(() => { window.nzSameDocument = true; });
     await hideAndShow(tab.page);
@@ -129,6 +130,10 @@ test('a tab kept open takes a new build on the menu, whole, and not while an act
     // Back to the menu: the new build, the whole page of it, and only its cache.
     await tap(tab.page, 70, 710);
     await waitForBuild(tab.page, 'two');
+    // Only what changed came over the network: the rest of the new build is
+    // this browser's HTTP cache's, checked against the new hashes.
+    const updateBytes = host.log.slice(before).reduce((sum, e) => sum + e.bytes, 0);
+    assert.ok(updateBytes < 50000, `the update sent ${updateBytes} bytes`);
     assert.equal(await controllingBuild(tab.page), second);
     assert.deepEqual(Object.keys(await cachedFiles(tab.page)), [cacheName(host.origin, second)]);
 
