@@ -137,6 +137,10 @@ void release(Game* game) {
 
 void consoleLog(engine::LogLevel level, const std::string& line) { nz_web_log(int(level), line.c_str()); }
 
+EM_JS(void, nz_page_scene, (const char* name), {
+    if (Module['onSceneChange']) Module['onSceneChange'](UTF8ToString(name));
+});
+
 // The page takes a new build of itself only where a reload loses nothing (on
 // the menu), so it is told each scene the player comes to: its name as the
 // dumps give it, "" while a transition runs.
@@ -146,7 +150,7 @@ void tellScene(Game& game) {
     if (running == game.sceneTold) return;
     game.sceneTold = running;
     const std::string name = scenes.isInTransition() ? std::string() : numberzoo::currentSceneClass(scenes.getRunningScene());
-    EM_ASM({ if (Module['onSceneChange']) Module['onSceneChange'](UTF8ToString($0)); }, name.c_str());
+    nz_page_scene(name.c_str());
 }
 
 void startGame() {
