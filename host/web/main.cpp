@@ -31,6 +31,7 @@
 #include "host/runner/run_output.h"
 #include "host/runner/script.h"
 #include "host/runner/script_player.h"
+#include "scenes/common/skeleton.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ struct Game {
     std::string log;
     engine::LogSink oldSink;
     engine::LogLevel oldLevel = engine::LogLevel::Info;
+    // The scene last told to the page.
+    const engine::Scene* sceneTold = nullptr;
 };
 
 Game* g_game = nullptr;
@@ -134,6 +137,22 @@ void release(Game* game) {
 
 void consoleLog(engine::LogLevel level, const std::string& line) { nz_web_log(int(level), line.c_str()); }
 
+EM_JS(void, nz_page_scene, (const char* name), {
+    if (Module['onSceneChange']) Module['onSceneChange'](UTF8ToString(name));
+});
+
+// The page takes a new build of itself only where a reload loses nothing (on
+// the menu), so it is told each scene the player comes to: its name as the
+// dumps give it, "" while a transition runs.
+void tellScene(Game& game) {
+    const engine::SceneManager& scenes = game.engine.sceneManager();
+    const engine::Scene* running = scenes.getRunningScene();
+    if (running == game.sceneTold) return;
+    game.sceneTold = running;
+    const std::string name = scenes.isInTransition() ? std::string() : numberzoo::currentSceneClass(scenes.getRunningScene());
+    nz_page_scene(name.c_str());
+}
+
 void startGame() {
     releaseEnded();
     auto* game = new Game;
@@ -156,6 +175,7 @@ void startGame() {
             game->platform->pollEvents(app);
             if (e.isEnding()) return false;
             e.tick();
+            tellScene(*game);
             return !e.isEnding();
         },
         [game] {

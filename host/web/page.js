@@ -9,6 +9,7 @@
   var loading = document.getElementById('loading');
   var playAgain = document.getElementById('play-again');
   var logLines = [];
+  var scene = '';  // the player's scene, '' in a transition or with no game
   var readyResolve;
   var ready = new Promise(function (resolve) { readyResolve = resolve; });
 
@@ -180,6 +181,7 @@
       return new Promise(function (resolve, reject) {
         run = {resolve: resolve, screenshots: {}};
         playAgain.hidden = true;
+        sceneChanged('');
         var seed = options.seed === undefined ? 0 : Number(options.seed);
         var name = String(options.name || 'script');
         var bytes = null, limit = Module._numberzoo_script_limit();
@@ -249,6 +251,13 @@
                   audio: parseLines(r.audio), host: parseLines(r.host), log: r.log});
   }
 
+  // Told to the page's listeners (pwa.js takes a new build on the menu).
+  function sceneChanged(name) {
+    if (name === scene) return;
+    scene = name;
+    window.dispatchEvent(new CustomEvent('numberzoo-scene', {detail: name}));
+  }
+
   var args = [];
   var storeUrl = document.querySelector('meta[name="numberzoo-store-url"]');
   if (storeUrl && storeUrl.content) args.push('--store-url', storeUrl.content);
@@ -263,7 +272,9 @@
     onLogLine: function (level, line) { logLines.push(line); },
     onScreenshot: function (path, url) { if (run) run.screenshots[path] = url; },
     onRunFinished: finishRun,
+    onSceneChange: sceneChanged,
     onGameEnded: function () {
+      sceneChanged('');
       offerPlayAgain();
       if (window.numberZoo.onGameEnded) window.numberZoo.onGameEnded();
     },
@@ -312,6 +323,9 @@
     log: function () { return logLines.join('\n'); },
     // What the speakers do: {unlocked, effects, dropped, music, musicPaused}.
     soundState: function () { return Module.soundState ? Module.soundState() : null; },
+    // The scene the player is on, as the dumps name it ('MainScreen' is the
+    // menu); '' during a transition, a scripted run or with no game.
+    scene: function () { return scene; },
     // True while the "play again" picture waits for a touch.
     ended: function () { return !playAgain.hidden; },
     // Runs a script (docs/scripted-runs.md) on a fresh game, silent, as fast

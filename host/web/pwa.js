@@ -9,6 +9,9 @@
     fullscreenAsked: false,
     wakeLockHeld: false,
     wakeLockError: '',
+    // A new build: '' none seen, 'asked' to take over, 'at-menu' taken by
+    // another window and loaded here at the next menu, 'taken'.
+    update: '',
   };
   window.numberZooPwa = state;
 
@@ -20,12 +23,7 @@
       navigator.serviceWorker.register(pictures ? `sw.js?pictures=${pictures}` : 'sw.js').then(
         (registration) => {
           state.serviceWorker = 'registered';
-          // An installed game may stay open for days: each time it comes
-          // back to the screen it looks for a new build, which then waits
-          // until the game is next started. Offline, there is none to find.
-          document.addEventListener('visibilitychange', () => {
-            if (document.visibilityState === 'visible') registration.update().catch(() => {});
-          });
+          keepUpToDate(registration);
         },
         (err) => {
           state.serviceWorker = 'failed';
@@ -33,6 +31,71 @@
         },
       );
     });
+  }
+
+  // An installed game may stay open for days, so a new build is looked for
+  // each time the game comes back to the screen or the child comes back to
+  // the menu, and taken on the menu, where a reload loses nothing: the page
+  // asks the waiting build to take over, then reloads as a whole, so no
+  // page ever holds files of two builds. In an activity the new build waits
+  // for the next return to the menu. Offline, there is none to find.
+  function keepUpToDate(registration) {
+    const onMenu = () => document.visibilityState === 'visible' && window.numberZoo?.scene?.() === 'MainScreen';
+    // Only a page that had a worker before sees a new one take over (the
+    // worker never claims a page it did not load).
+    const hadController = !!navigator.serviceWorker.controller;
+    let reloading = false;
+    // Until the game has started (or a scripted run has begun) a reload
+    // loses nothing either.
+    let started = false;
+    window.numberZoo?.ready?.then(() => {
+      started = true;
+    });
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!hadController || reloading) return;
+      state.update = 'taken';
+      // Another window of the game asked for it: this one reloads too, now if
+      // it is on the menu or still starting, else at its next menu.
+      if (onMenu() || !started) reload();
+      else state.update = 'at-menu';
+    });
+    function reload() {
+      reloading = true;
+      location.reload();
+    }
+    function takeWaiting() {
+      if (!onMenu()) return;
+      if (state.update === 'at-menu') return reload();
+      if (registration.waiting && hadController) {
+        state.update = 'asked';
+        registration.waiting.postMessage('take-over');
+      }
+    }
+    let checking = null;
+    function check() {
+      takeWaiting();
+      if (checking) return;
+      checking = registration
+        .update()
+        .catch(() => {})
+        .finally(() => {
+          checking = null;
+        });
+    }
+    registration.addEventListener('updatefound', () => {
+      const incoming = registration.installing;
+      if (!incoming) return;
+      incoming.addEventListener('statechange', () => {
+        if (incoming.state === 'installed') takeWaiting();
+      });
+    });
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') check();
+    });
+    window.addEventListener('numberzoo-scene', () => {
+      if (onMenu()) check();
+    });
+    takeWaiting();
   }
 
   // Awake only after the first touch (a page opened and left alone may
@@ -93,6 +156,8 @@
     const picture = document.createElement('img');
     picture.src = 'turn-me.svg';
     picture.alt = '';
+    picture.width = 400;
+    picture.height = 300;
     cover.appendChild(picture);
     document.body.appendChild(cover);
   }

@@ -11,6 +11,7 @@ import { differingShare } from './lib/compare.js';
 import { findNode } from './lib/dump.js';
 import { startServer } from './lib/server.js';
 import { buildOf, cachedFiles, copySite, makeInstallable, visitUntil, waitForWorker } from './lib/site.js';
+import { cacheName } from './lib/worker.js';
 import { drag, sleep, tap, waitForScreen } from './lib/game.js';
 
 const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
@@ -284,7 +285,7 @@ test('a new build of the page replaces the old one and its cache on a later visi
     await tab.page.goto(`${host.origin}/`);
     await waitForGame(tab.page);
     await waitForWorker(tab.page, first);
-    const precached = (await cachedFiles(tab.page))[`numberzoo-${first}`];
+    const precached = (await cachedFiles(tab.page))[cacheName(host.origin, first)];
     assert.ok(['/index.html', '/numberzoo.wasm', '/numberzoo.data', '/numberzoo.js'].every((f) => precached.includes(f)));
     // The next build: one changed file is a new build.
     fs.appendFileSync(path.join(copy, 'page.css'), '\n/* the next build */\n');
@@ -293,7 +294,7 @@ test('a new build of the page replaces the old one and its cache on a later visi
     await tab.page.close();
     const next = await visitUntil(b, host.origin, second);
     await waitForGame(next.page);
-    assert.deepEqual(Object.keys(await cachedFiles(next.page)), [`numberzoo-${second}`]);
+    assert.deepEqual(Object.keys(await cachedFiles(next.page)), [cacheName(host.origin, second)]);
     const css = await next.page.evaluate(() => fetch('page.css').then((r) => r.text()));
     assert.match(css, /the next build/);
     assert.deepEqual(next.errors, []);

@@ -96,3 +96,28 @@ test('an upright screen shows the turning tablet over the game, a landscape one 
     await tab.page.close();
   }
 });
+
+test('the game is kept from zooming by touch-action, not by forbidding zoom in the viewport; every picture has its size', async () => {
+  // The page of the build's sources: only its markup and style are looked
+  // at. (Headless Chromium's synthetic pinch zooms no page, either way, so
+  // the rules themselves are what is checked.)
+  const host = await startServer({ root: path.join(REPO, 'host/web') });
+  const tab = await openTab(browser, { viewport: { width: 1280, height: 800 }, touch: true });
+  try {
+    await tab.page.goto(`${host.origin}/index.html`);
+    await tab.page.waitForFunction(() => document.querySelector('#nz-turn-me img'));
+    const seen = await tab.page.evaluate(() => ({
+      viewport: document.querySelector('meta[name="viewport"]').content,
+      touchAction: ['html', 'body', '#canvas', '#play-again'].map((s) => getComputedStyle(document.querySelector(s)).touchAction),
+      images: document.images.length,
+      unsized: [...document.images].filter((i) => !(i.getAttribute('width') > 0 && i.getAttribute('height') > 0)).map((i) => i.outerHTML),
+    }));
+    assert.doesNotMatch(seen.viewport, /user-scalable\s*=\s*(no|0)|maximum-scale/);
+    assert.deepEqual(seen.touchAction, ['none', 'none', 'none', 'none']);
+    assert.ok(seen.images >= 5, `${seen.images} pictures`);
+    assert.deepEqual(seen.unsized, []);
+  } finally {
+    await tab.page.close();
+    await host.stop();
+  }
+});

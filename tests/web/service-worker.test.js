@@ -8,6 +8,7 @@ import path from 'node:path';
 import { launchBrowser, openTab } from './lib/browser.js';
 import { startServer } from './lib/server.js';
 import { cachedFiles as cached, makeInstallable, filesOf, smallSite, visitUntil, waitForWorker } from './lib/site.js';
+import { cacheName } from './lib/worker.js';
 
 let site;
 let server;
@@ -53,7 +54,7 @@ test('the worker keeps one build: precached, offline, foreign files refused, rep
   await waitForWorker(tab.page, first);
   // Everything but the voices of languages the browser does not ask for.
   const want = Object.keys(files).filter((f) => !f.includes('lang/fr/')).map((f) => `/${f}`).sort();
-  assert.deepEqual(await cached(tab.page), { [`numberzoo-${first}`]: want });
+  assert.deepEqual(await cached(tab.page), { [cacheName(server.origin, first)]: want });
 
   // Served with the server gone: the page, under any query, and its files.
   await server.stop();
@@ -65,7 +66,7 @@ test('the worker keeps one build: precached, offline, foreign files refused, rep
 
   // A language first used online is kept, once it proves to be this build's.
   assert.equal(await text(tab.page, 'assets/lang/fr/Number_Vocal_1.mp3'), '200 un');
-  assert.ok((await cached(tab.page))[`numberzoo-${first}`].includes('/assets/lang/fr/Number_Vocal_1.mp3'));
+  assert.ok((await cached(tab.page))[cacheName(server.origin, first)].includes('/assets/lang/fr/Number_Vocal_1.mp3'));
 
   // The host now has the next build. The open page still gets only files of
   // its own: a file it has not cached yet but the new build changed is refused.
@@ -74,10 +75,17 @@ test('the worker keeps one build: precached, offline, foreign files refused, rep
   fs.rmSync(path.join(site, 'assets/lang/fr/Number_Vocal_1.mp3'));
   const second = makeInstallable(site);
   assert.notEqual(second, first);
-  await tab.page.evaluate(async () => {
-    const c = await caches.open((await caches.keys())[0]);
-    await c.delete('assets/lang/de/Number_Vocal_1.mp3');
-  });
+  const forget = () =>
+    tab.page.evaluate(async () => {
+      const c = await caches.open((await caches.keys())[0]);
+      await c.delete('assets/lang/de/Number_Vocal_1.mp3');
+    });
+  // The browser's HTTP cache still has this build's copy: that one will do.
+  await forget();
+  assert.equal(await text(tab.page, 'assets/lang/de/Number_Vocal_1.mp3'), '200 eins');
+  // Without it only the host's copy is left, and that is the next build's.
+  await forget();
+  await (await tab.page.createCDPSession()).send('Network.clearBrowserCache');
   assert.match(await text(tab.page, 'assets/lang/de/Number_Vocal_1.mp3'), /^404 .*another build/);
   await tab.page.reload();
   assert.equal(await text(tab.page, 'numberzoo.js'), '200 // build one\n', 'a game in progress keeps its build');
@@ -88,8 +96,56 @@ test('the worker keeps one build: precached, offline, foreign files refused, rep
   await tab.page.close();
   const next = await visitUntil(browser, server.origin, second);
   assert.equal(await text(next.page, 'numberzoo.js'), '200 // build two\n');
-  assert.deepEqual(Object.keys(await cached(next.page)), [`numberzoo-${second}`]);
+  assert.deepEqual(Object.keys(await cached(next.page)), [cacheName(server.origin, second)]);
   assert.equal(await text(next.page, 'assets/lang/de/Number_Vocal_1.mp3'), '200 zwei');
   assert.deepEqual(next.consoleErrors(), []);
   await next.page.close();
+});
+
+test('two copies of the game on one site keep their own offline files through each other\'s installs and updates', async () => {
+  const root = fs.mkdtempSync(path.join(path.dirname(site), 'nz-scopes-'));
+  const copies = {};
+  for (const scope of ['stable', 'beta']) {
+    const dir = path.join(root, scope);
+    fs.cpSync(smallSite({ 'numberzoo.js': `// ${scope}\n` }), dir, { recursive: true });
+    copies[scope] = { dir, build: makeInstallable(dir) };
+  }
+  const host = await startServer({ root });
+  const url = (scope) => `${host.origin}/${scope}/`;
+  const tab = await openTab(browser);
+  try {
+    for (const scope of ['stable', 'beta']) {
+      await tab.page.goto(url(scope));
+      await waitForWorker(tab.page, copies[scope].build);
+    }
+    const both = Object.keys(await cached(tab.page)).sort();
+    assert.deepEqual(both, [cacheName(url('beta'), copies.beta.build), cacheName(url('stable'), copies.stable.build)].sort());
+
+    // Caches left by workers that named them after the build alone: the one
+    // holding this scope's page goes with the next build, the other copy's stays.
+    const legacy = { stable: 'numberzoo-00000000000000a1', beta: 'numberzoo-00000000000000b2' };
+    await tab.page.evaluate(async (names, base) => {
+      for (const [scope, name] of Object.entries(names)) {
+        await (await caches.open(name)).put(`${base}/${scope}/index.html`, new Response('old'));
+      }
+    }, legacy, host.origin);
+
+    fs.writeFileSync(path.join(copies.stable.dir, 'numberzoo.js'), '// stable, next\n');
+    const next = makeInstallable(copies.stable.dir);
+    await tab.page.goto('about:blank');
+    const fresh = await visitUntil(browser, `${host.origin}/stable`, next);
+    assert.deepEqual(
+      Object.keys(await cached(fresh.page)).sort(),
+      [cacheName(url('beta'), copies.beta.build), cacheName(url('stable'), next), legacy.beta].sort(),
+    );
+    await fresh.page.close();
+
+    // And the other copy still plays offline.
+    await host.stop();
+    await tab.page.goto(url('beta'));
+    assert.equal(await text(tab.page, 'numberzoo.js'), '200 // beta\n');
+  } finally {
+    await tab.page.close();
+    await host.stop();
+  }
 });
