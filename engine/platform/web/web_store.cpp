@@ -57,12 +57,12 @@ public:
     int getInteger(const std::string& key) override {
         if (fallback_) return fallback_->getInteger(key);
         StoreEntry e;
-        return read(key, &e) ? static_cast<int>(e.asInteger()) : 0;
+        return read(key, &e) ? e.integerValue() : 0;
     }
     float getFloat(const std::string& key) override {
         if (fallback_) return fallback_->getFloat(key);
         StoreEntry e;
-        return read(key, &e) ? static_cast<float>(e.asFloat()) : 0.f;
+        return read(key, &e) ? e.floatValue() : 0.f;
     }
     bool getBool(const std::string& key) override {
         if (fallback_) return fallback_->getBool(key);
