@@ -1,6 +1,7 @@
 #include "host/desktop/desktop_run.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -76,6 +77,15 @@ std::string executableDir() {
 }
 
 bool isDir(const std::string& path) { return !path.empty() && ::access((path + "/.").c_str(), F_OK) == 0; }
+
+// A settings file that exists must be a plain file: opening a FIFO waits for
+// a writer that never comes, and a device is nobody's settings. (A folder in
+// its place is the store's own fault to survive: the run keeps its settings
+// in memory.)
+bool canHoldSettings(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
 
 // --assets, else next to an installed program, else the source tree the
 // program was built from.
@@ -177,6 +187,7 @@ int runNumberZoo(int argc, char** argv) {
     }
     if (!o.storeUrl.empty() && !isSafeStoreLink(o.storeUrl)) return usageError("--store-url needs an https:// or appstream:// address");
     if (!o.assets.empty() && !isDir(o.assets)) return usageError("--assets " + o.assets + " is not a folder");
+    if (!o.store.empty() && !canHoldSettings(o.store)) return usageError("--store names something that is not a file");
 
     std::ofstream logFile;
     if (!o.log.empty()) logFile.open(o.log, std::ios::out | std::ios::trunc);
