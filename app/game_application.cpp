@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "app/host_services.h"
+#include "app/settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "scenes/main_menu/main_screen.h"
@@ -90,7 +91,7 @@ void applyBannerRule(engine::Scene* outgoing, engine::Scene* incoming) {
         outgoing->stopAllActions();
         outgoing->setScaleY(1.0f);
     }
-    if (incoming && store.getBool("isAdLoaded")) incoming->setScaleY(store.getFloat("AdScaleRatio"));
+    if (incoming && store.getBool("isAdLoaded")) incoming->setScaleY(bannerScaleRatio(store.getFloat("AdScaleRatio")));
 }
 
 bool GameApplication::applicationDidFinishLaunching() {

@@ -1,5 +1,8 @@
 #include "app/settings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 
@@ -53,6 +56,11 @@ bool isSafeStoreLink(const std::string& value, StoreLinks admitted) {
         if (c <= 0x20 || c == 0x7f) return false;
     }
     return true;
+}
+
+float bannerScaleRatio(float stored) {
+    if (!std::isfinite(stored) || stored <= 0.f) return 1.f;
+    return std::clamp(stored, kMinBannerRatio, kMaxBannerRatio);
 }
 
 bool openStorePage() {

@@ -25,6 +25,16 @@ bool isSafeStoreLink(const std::string& link, StoreLinks admitted = StoreLinks::
 // 255 characters.
 bool isAppStreamComponentId(const std::string& id);
 
+// The vertical scale a new scene takes from the stored "AdScaleRatio" under
+// the banner rule. Another party writes it, so it is held to what a banner
+// can ask of a scene: infinity or nan would turn every touch into nan, zero
+// or less would hide the scene (or turn it over) while touches still act on
+// it. Those read as 1 (full height); other values are held to
+// [kMinBannerRatio, kMaxBannerRatio].
+constexpr float kMinBannerRatio = 0.5f;
+constexpr float kMaxBannerRatio = 2.0f;
+float bannerScaleRatio(float stored);
+
 // Opens the store page through the application object; false (with one log
 // line) when the link is unsafe or the platform cannot open it.
 bool openStorePage();

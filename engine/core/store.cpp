@@ -62,17 +62,21 @@ std::string StoreEntry::asString() const {
     return std::string();
 }
 
+int StoreEntry::integerValue() const { return saturatingCast<int>(asInteger()); }
+
+float StoreEntry::floatValue() const { return saturatingCast<float>(asFloat()); }
+
 namespace {
 
 class MemoryStore : public KeyValueStore {
 public:
     int getInteger(const std::string& key) override {
         const StoreEntry* e = find(key);
-        return e ? saturatingCast<int>(e->asInteger()) : 0;
+        return e ? e->integerValue() : 0;
     }
     float getFloat(const std::string& key) override {
         const StoreEntry* e = find(key);
-        return e ? saturatingCast<float>(e->asFloat()) : 0.f;
+        return e ? e->floatValue() : 0.f;
     }
     bool getBool(const std::string& key) override {
         const StoreEntry* e = find(key);

@@ -25,6 +25,10 @@ struct StoreEntry {
     double asFloat() const;
     bool asBool() const;
     std::string asString() const;
+    // What the getters hand out, the same in every store: held to the
+    // range of an int or a float as convert.h holds numbers.
+    int integerValue() const;
+    float floatValue() const;
 };
 
 const char* storeTypeName(StoreEntry::Type type);  // "int", "float", "bool", "string"

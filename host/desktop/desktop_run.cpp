@@ -81,6 +81,15 @@ std::string executableDir() {
 
 bool isDir(const std::string& path) { return !path.empty() && ::access((path + "/.").c_str(), F_OK) == 0; }
 
+// A settings file that exists must be a plain file: opening a FIFO waits for
+// a writer that never comes, and a device is nobody's settings. (A folder in
+// its place is the store's own fault to survive: the run keeps its settings
+// in memory.)
+bool canHoldSettings(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
 // --assets, else next to an installed program, else the source tree the
 // program was built from.
 std::string findAssetDir(const Options& o) {
@@ -253,6 +262,7 @@ int runNumberZoo(int argc, char** argv) {
     if (!o.storeUrl.empty() && !isSafeStoreLink(o.storeUrl)) return usageError("--store-url needs an https:// or appstream:// address");
     if (!o.assets.empty() && !isDir(o.assets))
         return usageError("--assets " + printableExcerpt(o.assets) + " is not a folder");
+    if (!o.store.empty() && !canHoldSettings(o.store)) return usageError("--store names something that is not a file");
     if (const std::string why = badLogs(o); !why.empty()) return usageError(why);
 
     std::ofstream logFile;

@@ -1,6 +1,10 @@
 // The store page link: only a plain https address or a software-centre page
-// of a component reaches the platform.
+// of a component reaches the platform. The banner's ratio from the store: only
+// a height a banner can ask for reaches a scene.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 #include "app/settings.h"
 #include "app/support/app_fixture.h"
@@ -79,6 +83,48 @@ TEST_F(StorePage, RefusesAnUnsafeLink) {
     EXPECT_FALSE(openStorePage());
     EXPECT_TRUE(platform->opened.empty());
 }
+
+// Another party writes "AdScaleRatio"; the banner rule hands it to every new
+// scene, whose touches are then converted through it.
+struct StoredRatio {
+    const char* name;
+    float stored;
+    float scaleY;
+};
+
+void PrintTo(const StoredRatio& c, std::ostream* os) { *os << c.name; }
+
+class BannerRatio : public testing::AppFixture, public ::testing::WithParamInterface<StoredRatio> {};
+
+TEST_P(BannerRatio, ANewSceneTakesOnlyAHeightABannerCanAskFor) {
+    const StoredRatio& c = GetParam();
+    launch();
+    store->setBool("AdView", true);
+    store->setBool("isAdLoaded", true);
+    store->setFloat("AdScaleRatio", c.stored);
+    store->flush();
+    engine::RefPtr<engine::Scene> in = engine::Scene::create();
+    scenes().replaceScene(in.get());
+    EXPECT_EQ(in->getScaleY(), c.scaleY);
+    // A touch in the middle of the screen lands on the scene, somewhere finite.
+    const engine::Vec2 touched = in->convertToNodeSpace(engine::Vec2(512, 384));
+    EXPECT_TRUE(std::isfinite(touched.x) && std::isfinite(touched.y)) << touched.x << ", " << touched.y;
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, BannerRatio,
+    ::testing::Values(StoredRatio{"nine_tenths", 0.9f, 0.9f}, StoredRatio{"full", 1.f, 1.f},
+                      StoredRatio{"lowest", kMinBannerRatio, kMinBannerRatio},
+                      StoredRatio{"highest", kMaxBannerRatio, kMaxBannerRatio},
+                      // 1e39 written as a float
+                      StoredRatio{"infinity", kInf, 1.f}, StoredRatio{"minus_infinity", -kInf, 1.f},
+                      StoredRatio{"nan", std::numeric_limits<float>::quiet_NaN(), 1.f}, StoredRatio{"zero", 0.f, 1.f},
+                      StoredRatio{"negative", -0.9f, 1.f}, StoredRatio{"tiny", 1e-30f, kMinBannerRatio},
+                      StoredRatio{"largest_float", std::numeric_limits<float>::max(), kMaxBannerRatio},
+                      StoredRatio{"ten", 10.f, kMaxBannerRatio}),
+    [](const ::testing::TestParamInfo<StoredRatio>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace numberzoo

@@ -229,5 +229,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreDamaged,
                                            Damage{"read_only", true}, Damage{"folder", true}),
                          [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
+// Another process holds the store's write lock for as long as the run
+// lasts: the game starts, the store waits its few seconds and goes on in
+// memory, and SIGTERM sent meanwhile ends the run as it always does.
+TEST(StoreLocked, ARunStartedUnderAnotherProcesssLockPlaysAndEndsOnSigterm) {
+    const std::string dir = makeRunDir();
+    const std::string store = dir + "/store.sqlite";
+    ASSERT_EQ(playIn(dir, "wait 0.1\nstore set Kept int 7\n", {"--store", store}), 0);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    writeFile(dir + "/script.txt", "wait 0.5\ndump menu.json\nwait 600\n");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = startProgram(dir, {"--store", store});
+    while (readDump(dir + "/menu.json").is_null() &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A store that waited for the lock would never let the menu come.
+    const bool menuCame = !readDump(dir + "/menu.json").is_null();
+    ::kill(pid, SIGTERM);
+    if (!menuCame) {
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);  // lets a waiting store see the signal
+        ::kill(pid, SIGKILL);
+    }
+    EXPECT_EQ(waitProgram(pid), 0);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(menuCame) << readAll(dir + "/log.txt");
+
+    EXPECT_EQ(readDump(dir + "/menu.json")["store"]["Kept"]["value"], 7) << "what was stored is read";
+    const std::string log = readAll(dir + "/log.txt");
+    EXPECT_EQ(log.find("keeping settings in memory"), log.rfind("keeping settings in memory")) << log;
+    EXPECT_NE(log.find("keeping settings in memory"), std::string::npos) << log;
+    EXPECT_NE(log.find("ended by signal"), std::string::npos) << log;
+    EXPECT_EQ(readStore(store, true).integrity, "ok");
+}
+
+// Opening a FIFO would wait for a writer: the run stops before anything is
+// opened, its log file untouched.
+TEST(StorePath, AFifoIsRefusedBeforeAnythingIsOpened) {
+    const std::string dir = makeRunDir();
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    writeFile(dir + "/log.txt", "an earlier run's log");
+    writeFile(dir + "/script.txt", "wait 1\n");
+    const pid_t pid = startProgram(dir, {"--store", dir + "/fifo"});
+    int raw = 0;
+    for (int i = 0; i < 600 && ::waitpid(pid, &raw, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::kill(pid, 0) == 0 && ::waitpid(pid, &raw, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &raw, 0);
+        FAIL() << "the run waited on the FIFO";
+    }
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_NE(readAll(dir + "/stderr.txt").find("--store"), std::string::npos) << readAll(dir + "/stderr.txt");
+    EXPECT_EQ(readAll(dir + "/log.txt"), "an earlier run's log");
+}
+
 }  // namespace
 }  // namespace numberzoo::testing

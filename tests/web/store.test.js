@@ -90,3 +90,37 @@ test('with storage refused the game still plays, its settings in memory', async 
   assert.deepEqual(tab.consoleErrors(), []);
   await tab.page.close();
 });
+
+// --- the store on its own page (tests/web/fixtures/store) ---------------------
+const { runFixture, fixtureSkip } = await import('./lib/fixture.js');
+const { readFileSync } = await import('node:fs');
+const { REPO } = await import('./lib/browser.js');
+
+// The table every store is held to (the desktop's in test_store.cpp).
+const conversions = readFileSync(`${REPO}/tests/engine/platform/store_conversions.txt`, 'utf8')
+  .split('\n')
+  .filter((line) => line.trim() && !line.startsWith('#'))
+  .map((line) => {
+    const [stored, getter, result] = line.trim().split(/\s+/);
+    return { stored, getter, result };
+  });
+
+const resultsOf = (text) => Object.fromEntries(text.trim().split('\n').map((l) => [l.slice(0, l.indexOf('=')), l.slice(l.indexOf('=') + 1)]));
+
+test('the browser\'s store converts stored numbers as every store does', { skip: fixtureSkip('store') }, async () => {
+  const plant = {};
+  conversions.forEach((c, n) => (plant[`nzfixture/${c.getter}/${n}`] = c.stored));
+  const got = await runFixture('store', { query: `?plant=${encodeURIComponent(JSON.stringify(plant))}` });
+  const results = resultsOf(got.results);
+  conversions.forEach((c, n) => assert.equal(results[`${c.getter}/${n}`], c.result, `${c.stored} read as ${c.getter}`));
+  assert.equal(got.warnings, '');
+});
+
+test('with the storage quota full the stored values are read and the run\'s writes live in memory', { skip: fixtureSkip('store') }, async () => {
+  const plant = { 'nzfixture/int/SpineResetData': 'int:1002', 'nzfixture/string/1001': 'string:lion' };
+  const got = await runFixture('store', { query: `?fill=1&plant=${encodeURIComponent(JSON.stringify(plant))}` });
+  assert.ok(got.filled > 1, 'the quota was filled');
+  assert.deepEqual(resultsOf(got.results), { 'int/SpineResetData': '1002', 'string/1001': 'lion', 'int/written': '5' });
+  assert.equal(got.warnings.split('\n').filter((l) => l.includes('in memory for this run')).length, 1, got.warnings);
+  assert.deepEqual(got.stored, plant, 'what the browser held is left as it was');
+});

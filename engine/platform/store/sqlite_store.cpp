@@ -1,24 +1,29 @@
 // SQLite backend of the key-value store.
 //
-// Limitations: a write waits at most kBusyTimeoutMs for another process's
-// write lock; after that (or on any write error) the store carries on in
-// memory for the rest of the run, with one log line.
+// Limitations: the store waits for other processes' locks at most
+// kBusyBudgetMs over its whole life (opening included); once that is spent,
+// or on any write error, or once the file it writes is no longer the one at
+// its path (removed, replaced by a folder or a link), the store carries on in
+// memory for the rest of the run, with one log line. A file that cannot be
+// written (a read-only filesystem, a full disk) is read for the run, through
+// its journal's index where one exists, else as an unchanging file; a journal
+// left without its index there is not read.
 #include "engine/platform/store/sqlite_store.h"
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
 
-#include "engine/core/convert.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusyBudgetMs = 5000;
 
 // The first column of the first row of `sql`, as text.
 int queryText(sqlite3* db, const char* sql, std::string& out) {
@@ -34,16 +39,81 @@ int queryText(sqlite3* db, const char* sql, std::string& out) {
     return rc;
 }
 
-// Some lock conflicts (changing the journal mode, a process that is
-// recovering the journal) answer "busy" without waiting on the busy timeout.
-template <class Attempt>
-int retryWhileBusy(Attempt attempt) {
-    int rc = attempt();
-    for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < kBusyTimeoutMs; waited += 5) {
-        sqlite3_sleep(5);
-        rc = attempt();
+// What a store may spend waiting for other processes' locks, over its whole
+// life: a busy handler that waits again on every attempt would wait without
+// bound while another process holds the lock. Once spent, a lock still held
+// is final. It waits in short slices, so that a signal is served soon after.
+class BusyBudget {
+public:
+    // SQLite's busy handler: 1 to try again, 0 to give up.
+    static int onBusy(void* self, int) { return static_cast<BusyBudget*>(self)->waitASlice() ? 1 : 0; }
+
+    void install(sqlite3* db) { sqlite3_busy_handler(db, &BusyBudget::onBusy, this); }
+
+    bool waitASlice() {
+        if (remaining_ <= Clock::duration::zero()) return false;
+        const Clock::time_point before = Clock::now();
+        sqlite3_sleep(kSliceMs);
+        remaining_ -= Clock::now() - before;
+        return true;
     }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kSliceMs = 5;
+    Clock::duration remaining_ = std::chrono::milliseconds(kBusyBudgetMs);
+};
+
+// Some lock conflicts (changing the journal mode, a process that is
+// recovering the journal) answer "busy" without calling the busy handler.
+template <class Attempt>
+int retryWhileBusy(BusyBudget& budget, Attempt attempt) {
+    int rc = attempt();
+    while ((rc & 0xff) == SQLITE_BUSY && budget.waitASlice()) rc = attempt();
     return rc;
+}
+
+// A path SQLite takes as it is: one that starts with "file:" would be read
+// as a URI where the library was built to take URIs.
+std::string plainPath(const std::string& path) {
+    return path.compare(0, 5, "file:") == 0 ? "./" + path : path;
+}
+
+// The path as a URI's path, every byte that could mean something else
+// escaped, and relative paths made relative to the working folder.
+std::string uriFor(const std::string& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = path.empty() || path[0] != '/' ? "file:./" : "file:";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '.' || c == '-' || c == '_';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Which file a path names, to see later whether it still names the same one.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+};
+
+FileIdentity identityOf(const std::string& path) {
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.known = true;
+    }
+    return id;
 }
 
 bool parseType(const unsigned char* text, StoreEntry::Type& type) {
@@ -95,7 +165,10 @@ struct StatementUse {
 
 class SqliteStore : public KeyValueStore {
 public:
-    SqliteStore(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+    SqliteStore(std::string path, sqlite3* db, const BusyBudget& budget, FileIdentity file)
+        : path_(std::move(path)), db_(db), budget_(budget), file_(file) {
+        budget_.install(db_);
+    }
 
     ~SqliteStore() override {
         // A clean shutdown keeps what was written, flushed or not.
@@ -115,12 +188,12 @@ public:
     int getInteger(const std::string& key) override {
         if (fallback_) return fallback_->getInteger(key);
         StoreEntry e;
-        return read(key, e) ? saturatingCast<int>(e.asInteger()) : 0;
+        return read(key, e) ? e.integerValue() : 0;
     }
     float getFloat(const std::string& key) override {
         if (fallback_) return fallback_->getFloat(key);
         StoreEntry e;
-        return read(key, e) ? saturatingCast<float>(e.asFloat()) : 0.f;
+        return read(key, e) ? e.floatValue() : 0.f;
     }
     bool getBool(const std::string& key) override {
         if (fallback_) return fallback_->getBool(key);
@@ -156,6 +229,12 @@ public:
 
     void flush() override {
         if (fallback_ || !inTransaction_) return;
+        // Written on, a file removed or replaced at its path takes the
+        // settings with it when the last handle on it closes.
+        if (!stillAtItsPath()) {
+            degrade("cannot write", "the file is no longer at its path: removed or replaced");
+            return;
+        }
         StatementUse use(commit_);
         int rc = sqlite3_step(commit_);
         if (rc != SQLITE_DONE) {
@@ -200,7 +279,7 @@ private:
     void write(const StoreEntry& e) {
         if (fallback_) return applyToFallback(e);
         if (!inTransaction_) {
-            int rc = retryWhileBusy([this] {
+            int rc = retryWhileBusy(budget_, [this] {
                 StatementUse use(begin_);
                 return sqlite3_step(begin_);
             });
@@ -234,10 +313,10 @@ private:
 
     // From here on the run keeps its values in memory, starting from what
     // this connection sees (its own unflushed writes included).
-    void degrade(const char* why) {
+    void degrade(const char* why, const char* detail = nullptr) {
         std::vector<StoreEntry> seen = entries();
         log(LogLevel::Warning, "store: %s on %s (%s); keeping settings in memory for this run", why,
-            path_.c_str(), sqlite3_errmsg(db_));
+            path_.c_str(), detail ? detail : sqlite3_errmsg(db_));
         if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
         fallback_ = createMemoryStore();
@@ -245,6 +324,11 @@ private:
     }
 
     void applyToFallback(const StoreEntry& e) { putEntry(*fallback_, e); }
+
+    bool stillAtItsPath() const {
+        const FileIdentity now = identityOf(path_);
+        return file_.known && now.known && now.device == file_.device && now.inode == file_.inode;
+    }
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -254,6 +338,8 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     bool inTransaction_ = false;
+    BusyBudget budget_;
+    FileIdentity file_;
     std::unique_ptr<KeyValueStore> fallback_;
 };
 
@@ -268,16 +354,16 @@ bool isCorruption(int rc) {
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
 }
 
-OpenResult openChecked(const std::string& path, sqlite3*& db) {
+OpenResult openChecked(const std::string& path, sqlite3*& db, BusyBudget& budget) {
     db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(plainPath(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return OpenResult::Unusable;
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    budget.install(db);
 
     // The check is the first thing that reads the file's pages.
     std::string verdict;
-    rc = retryWhileBusy([&] { return queryText(db, "PRAGMA quick_check", verdict); });
+    rc = retryWhileBusy(budget, [&] { return queryText(db, "PRAGMA quick_check", verdict); });
     bool healthy = rc == SQLITE_OK && verdict == "ok";
     if (rc == SQLITE_OK && !healthy) rc = SQLITE_CORRUPT;
     if (!healthy) return isCorruption(rc) ? OpenResult::NotADatabase : OpenResult::Unusable;
@@ -286,12 +372,12 @@ OpenResult openChecked(const std::string& path, sqlite3*& db) {
     // journal_mode answers with the mode it got; a store that cannot have
     // WAL cannot have our crash guarantees either.
     std::string mode;
-    rc = retryWhileBusy([&] { return queryText(db, "PRAGMA journal_mode=WAL", mode); });
+    rc = retryWhileBusy(budget, [&] { return queryText(db, "PRAGMA journal_mode=WAL", mode); });
     if (rc != SQLITE_OK || mode != "wal") return isCorruption(rc) ? OpenResult::NotADatabase : OpenResult::Unusable;
     // The schema is written under an immediate write lock: a plain statement
     // would read first and, if another process wrote meanwhile, fail to
     // upgrade at once with "database is locked" instead of waiting.
-    rc = retryWhileBusy([&] {
+    rc = retryWhileBusy(budget, [&] {
         int step = sqlite3_exec(db,
                                 "PRAGMA synchronous=NORMAL;"
                                 "BEGIN IMMEDIATE;"
@@ -308,10 +394,11 @@ OpenResult openChecked(const std::string& path, sqlite3*& db) {
 
 // Opens the file and makes sure it is a healthy store that can be written;
 // `why` says what failed.
-OpenResult openDatabase(const std::string& path, sqlite3*& db, std::string& why) {
+OpenResult openDatabase(const std::string& path, sqlite3*& db, BusyBudget& budget, std::string& why) {
     db = nullptr;
-    OpenResult result = openChecked(path, db);
-    if (result != OpenResult::Ok) why = db ? sqlite3_errmsg(db) : "out of memory";
+    OpenResult result = openChecked(path, db, budget);
+    if (result != OpenResult::Ok)
+        why = !db ? "out of memory" : sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : "the file is read-only";
     return result;
 }
 
@@ -329,26 +416,44 @@ std::string corruptName(const std::string& path) {
     return name;
 }
 
-// Seeds a memory store with whatever can still be read from the file.
-std::unique_ptr<KeyValueStore> memoryFallback(const std::string& path) {
-    auto memory = createMemoryStore();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                StoreEntry e;
-                if (readEntry(stmt, e)) putEntry(*memory, e);
-            }
+// Every row of the file's table into `memory`; false when the table could
+// not be read to its end.
+bool readAll(sqlite3* db, KeyValueStore& memory) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            StoreEntry e;
+            if (readEntry(stmt, e)) putEntry(memory, e);
         }
-        sqlite3_finalize(stmt);
     }
-    sqlite3_close(db);
-    return memory;
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
 }
 
-std::unique_ptr<KeyValueStore> makeStore(const std::string& path, sqlite3* db) {
-    auto store = std::make_unique<SqliteStore>(path, db);
+// Seeds a memory store with whatever can still be read from the file. A WAL
+// file is read through its journal's index (the -shm file), which a
+// read-only filesystem or a full disk may not let us make; there the file
+// is read as one that nothing changes, which is what it then is (a journal
+// left behind beside it is not read: without its index it cannot be).
+std::unique_ptr<KeyValueStore> memoryFallback(const std::string& path, BusyBudget& budget) {
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        auto memory = createMemoryStore();
+        sqlite3* db = nullptr;
+        bool read = false;
+        if (sqlite3_open_v2(uriFor(path, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+            SQLITE_OK) {
+            budget.install(db);
+            read = readAll(db, *memory);
+        }
+        sqlite3_close(db);
+        if (read) return memory;
+    }
+    return createMemoryStore();
+}
+
+std::unique_ptr<KeyValueStore> makeStore(const std::string& path, sqlite3* db, const BusyBudget& budget) {
+    auto store = std::make_unique<SqliteStore>(path, db, budget, identityOf(path));
     if (!store->prepare()) return nullptr;
     return store;
 }
@@ -360,9 +465,17 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
         log(LogLevel::Warning, "store: no file to keep settings in; keeping them in memory for this run");
         return createMemoryStore();
     }
+    // Opening a FIFO waits for a writer, a device is not ours to write: only
+    // a plain file (or none yet) is opened. A folder is refused by SQLite.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        log(LogLevel::Warning, "store: %s is not a plain file; keeping settings in memory for this run", path.c_str());
+        return createMemoryStore();
+    }
+    BusyBudget budget;
     sqlite3* db = nullptr;
     std::string why;
-    OpenResult result = openDatabase(path, db, why);
+    OpenResult result = openDatabase(path, db, budget, why);
     if (result == OpenResult::NotADatabase) {
         sqlite3_close(db);
         db = nullptr;
@@ -373,7 +486,7 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
             std::remove((path + "-shm").c_str());
             log(LogLevel::Warning, "store: %s is not a readable database; moved it to %s and started afresh",
                 path.c_str(), aside.c_str());
-            result = openDatabase(path, db, why);
+            result = openDatabase(path, db, budget, why);
         } else {
             log(LogLevel::Warning, "store: %s is not a readable database and cannot be moved aside; "
                 "keeping settings in memory for this run", path.c_str());
@@ -381,13 +494,13 @@ std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
         }
     }
     if (result == OpenResult::Ok) {
-        if (auto store = makeStore(path, db)) return store;
+        if (auto store = makeStore(path, db, budget)) return store;
         db = nullptr;  // owned and closed by the store that failed to prepare
     }
     if (db) sqlite3_close(db);
     log(LogLevel::Warning, "store: cannot open %s for writing (%s); keeping settings in memory for this run",
         path.c_str(), why.c_str());
-    return memoryFallback(path);
+    return memoryFallback(path, budget);
 }
 
 }  // namespace engine

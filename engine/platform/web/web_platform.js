@@ -298,17 +298,26 @@ mergeInto(LibraryManager.library, {
   },
 
   // --- Store ---------------------------------------------------------------
-  // localStorage, or 0 when the browser refuses it (private mode, a policy).
-  // The probe sits under the store's own prefix with a line break in its
-  // name, which no listing of the store's keys ever shows.
+  // 1 when localStorage can be read and written; 2 when it can only be read
+  // (its quota is full, or writing is refused); 0 when the browser refuses
+  // it (private mode, a policy). The probe sits under the store's own prefix
+  // with a line break in its name, which no listing of the store's keys
+  // ever shows.
   nz_web_storage_usable: function(prefix) {
+    var storage;
     try {
-      var probe = UTF8ToString(prefix) + '\nprobe';
-      window.localStorage.setItem(probe, '1');
-      window.localStorage.removeItem(probe);
-      return 1;
+      storage = window.localStorage;
+      storage.getItem(UTF8ToString(prefix));
     } catch (e) {
       return 0;
+    }
+    try {
+      var probe = UTF8ToString(prefix) + '\nprobe';
+      storage.setItem(probe, '1');
+      storage.removeItem(probe);
+      return 1;
+    } catch (e) {
+      return 2;
     }
   },
   nz_web_storage_get__deps: ['$nzWeb'],

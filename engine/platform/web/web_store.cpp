@@ -8,8 +8,9 @@
 // browser, so a value another tab flushed is seen at once. A stored text
 // this store did not write (damaged, or another program's) reads as missing,
 // with one log line per key. Where the browser refuses storage (private mode,
-// a policy, a full quota) the store keeps its values in memory for the rest
-// of the run, with one log line.
+// a policy) the store keeps its values in memory for the rest of the run,
+// with one log line; where it can read but not write (a full quota) the
+// values it holds are read, and the run's writes kept in memory with them.
 // Limitations: two tabs writing the same key at once keep the later flush;
 // localStorage's quota (about 5 MB an origin) is far above what the game
 // writes.
@@ -57,12 +58,12 @@ public:
     int getInteger(const std::string& key) override {
         if (fallback_) return fallback_->getInteger(key);
         StoreEntry e;
-        return read(key, &e) ? static_cast<int>(e.asInteger()) : 0;
+        return read(key, &e) ? e.integerValue() : 0;
     }
     float getFloat(const std::string& key) override {
         if (fallback_) return fallback_->getFloat(key);
         StoreEntry e;
-        return read(key, &e) ? static_cast<float>(e.asFloat()) : 0.f;
+        return read(key, &e) ? e.floatValue() : 0.f;
     }
     bool getBool(const std::string& key) override {
         if (fallback_) return fallback_->getBool(key);
@@ -131,6 +132,10 @@ public:
 
     // Starts on memory for the whole run (storage refused from the start).
     void startInMemory() { fallback_ = createMemoryStore(); }
+
+    // Starts on memory holding what the browser has (storage that can be
+    // read but takes no more).
+    void startReadOnly() { degrade("the browser takes no more settings (its storage is full)"); }
 
 private:
     bool read(const std::string& key, StoreEntry* e) {
@@ -231,9 +236,13 @@ bool decodeStoredValue(const std::string& text, StoreEntry* e) {
 
 std::unique_ptr<KeyValueStore> openWebStore(const std::string& prefix) {
     auto store = std::make_unique<WebStore>(prefix);
-    if (!nz_web_storage_usable(prefix.c_str())) {
-        log(LogLevel::Warning, "store: the browser keeps no settings for this page; keeping them in memory for this run");
-        store->startInMemory();
+    switch (nz_web_storage_usable(prefix.c_str())) {
+        case 0:
+            log(LogLevel::Warning, "store: the browser keeps no settings for this page; keeping them in memory for this run");
+            store->startInMemory();
+            break;
+        case 2: store->startReadOnly(); break;
+        default: break;
     }
     return store;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <pwd.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +78,8 @@ protected:
 struct StoreKind {
     const char* name;
     std::function<std::unique_ptr<KeyValueStore>(const std::string& dir)> open;
+    // Leaves `entry` in the store as another writer would.
+    std::function<void(KeyValueStore& store, const std::string& dir, const StoreEntry& entry)> plant;
 };
 
 void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
@@ -155,12 +159,87 @@ TEST_P(EveryStore, ReadingAsAnotherTypeConverts) {
     EXPECT_TRUE(store_->getBool("i"));
 }
 
+// The table the browser's store is held to as well (tests/web/store.test.js):
+// "TYPE:VALUE  GETTER  RESULT" a line, as the browser stores values.
+struct Conversion {
+    StoreEntry stored;
+    std::string getter, result, line;
+};
+
+std::vector<Conversion> conversionTable() {
+    std::ifstream in(std::string(NZ_SOURCE_DIR) + "/tests/engine/platform/store_conversions.txt");
+    std::vector<Conversion> table;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string stored;
+        Conversion c;
+        words >> stored >> c.getter >> c.result;
+        const size_t colon = stored.find(':');
+        const std::string type = stored.substr(0, colon), value = stored.substr(colon + 1);
+        c.stored.key = "k";
+        c.stored.type = type == "int" ? StoreEntry::Type::Integer
+                        : type == "float" ? StoreEntry::Type::Float
+                        : type == "bool" ? StoreEntry::Type::Bool
+                                         : StoreEntry::Type::String;
+        c.stored.integer = type == "bool" ? value == "true" : std::strtoll(value.c_str(), nullptr, 10);
+        c.stored.real = std::strtod(value.c_str(), nullptr);
+        c.stored.text = value;
+        c.line = line;
+        table.push_back(c);
+    }
+    return table;
+}
+
+// A getter's result as the table writes it: floats with 9 digits.
+std::string readAs(KeyValueStore& store, const std::string& getter) {
+    char text[32];
+    if (getter == "float") {
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(store.getFloat("k")));
+        return text;
+    }
+    if (getter == "bool") return store.getBool("k") ? "true" : "false";
+    if (getter == "string") return store.getString("k");
+    return std::to_string(store.getInteger("k"));
+}
+
+TEST_P(EveryStore, EveryStoreConvertsStoredNumbersAlike) {
+    const std::vector<Conversion> table = conversionTable();
+    ASSERT_GT(table.size(), 10u);
+    for (const Conversion& c : table) {
+        GetParam().plant(*store_, dir_, c.stored);
+        EXPECT_EQ(readAs(*store_, c.getter), c.result) << c.line;
+    }
+}
+
+void plantInSqlite(const std::string& dir, const StoreEntry& e) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/settings.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, e.key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, engine::storeTypeName(e.type), -1, SQLITE_STATIC);
+    if (e.type == StoreEntry::Type::Float) sqlite3_bind_double(st, 3, e.real);
+    else if (e.type == StoreEntry::Type::String) sqlite3_bind_text(st, 3, e.text.c_str(), -1, SQLITE_TRANSIENT);
+    else sqlite3_bind_int64(st, 3, e.integer);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, EveryStore,
-    ::testing::Values(StoreKind{"memory", [](const std::string&) { return engine::createMemoryStore(); }},
+    ::testing::Values(StoreKind{"memory", [](const std::string&) { return engine::createMemoryStore(); },
+                                [](KeyValueStore& store, const std::string&, const StoreEntry& e) { putEntry(store, e); }},
                       StoreKind{"sqlite",
                                 [](const std::string& dir) {
                                     return engine::openSqliteStore(dir + "/settings.sqlite");
+                                },
+                                [](KeyValueStore&, const std::string& dir, const StoreEntry& e) {
+                                    plantInSqlite(dir, e);
                                 }}),
     [](const ::testing::TestParamInfo<StoreKind>& param) { return std::string(param.param.name); });
 
@@ -367,6 +446,298 @@ TEST_F(SqliteStore, EmptyPathGivesAMemoryStore) {
     EXPECT_EQ(store->getString("k"), "v");
     EXPECT_EQ(log.lines.size(), 1u);
 }
+
+// Another process holds the store's write lock (BEGIN IMMEDIATE) until the
+// test lets it go; closing the pipe lets it go, and it never holds longer
+// than a minute.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2], release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release[1]);
+            sqlite3* db = nullptr;
+            char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                              sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
+                          ? 1
+                          : 0;
+            if (write(ready[1], &ok, 1) != 1) _exit(2);
+            alarm(60);
+            char c;
+            while (read(release[0], &c, 1) > 0) {
+            }
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        release_ = release[1];
+        char ok = 0;
+        holding_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+        close(ready[0]);
+    }
+    ~LockHolder() { letGo(); }
+    void letGo() {
+        if (pid_ <= 0) return;
+        close(release_);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    bool holding() const { return holding_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool holding_ = false;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The lock is held far longer than the store may wait (a minute against
+// five seconds): a store that waited for it would wait for the holder.
+constexpr double kWaitBound = 15.0;
+
+TEST_F(SqliteStore, StartedWhileAnotherProcessHoldsTheLockItReadsTheFileAndGoesOnInMemory) {
+    {
+        auto store = engine::openSqliteStore(path());
+        store->setInteger("SpineResetData", 1002);
+        store->flush();
+    }
+    // The holder's own table write makes the open's schema step wait too.
+    LockHolder holder(path());
+    ASSERT_TRUE(holder.holding());
+    WarningCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    auto store = engine::openSqliteStore(path());
+    store->setInteger("SpineIndex", 1);
+    store->flush();
+    store->setInteger("SpineIndex", 2);
+    store->flush();
+    EXPECT_LT(secondsSince(started), kWaitBound);
+    EXPECT_EQ(store->getInteger("SpineResetData"), 1002) << "what was stored is read";
+    EXPECT_EQ(store->getInteger("SpineIndex"), 2) << "what is written lives in memory";
+    EXPECT_EQ(log.lines.size(), 1u);
+    store.reset();
+    holder.letGo();
+    auto reopened = engine::openSqliteStore(path());
+    EXPECT_EQ(reopened->getInteger("SpineResetData"), 1002) << "nothing stored is lost";
+    EXPECT_EQ(reopened->getInteger("SpineIndex"), 0);
+}
+
+TEST_F(SqliteStore, ALockTakenMidPlayStopsTheWritesOnceAndTheValuesLiveInMemory) {
+    auto store = engine::openSqliteStore(path());
+    store->setInteger("kept", 1);
+    store->flush();
+    LockHolder holder(path());
+    ASSERT_TRUE(holder.holding());
+    WarningCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        store->setInteger("later", i);
+        store->flush();
+    }
+    EXPECT_LT(secondsSince(started), kWaitBound) << "the first write waits, the others do not";
+    EXPECT_EQ(store->getInteger("kept"), 1);
+    EXPECT_EQ(store->getInteger("later"), 19);
+    EXPECT_EQ(log.lines.size(), 1u);
+    store.reset();
+    holder.letGo();
+    auto reopened = engine::openSqliteStore(path());
+    EXPECT_EQ(reopened->getInteger("kept"), 1);
+    EXPECT_EQ(reopened->getInteger("later"), 0);
+}
+
+// --- a file that cannot be written -------------------------------------------
+
+// Runs `body` in a child process that file modes bind (root's are not);
+// false when the child failed or could not drop its privileges.
+bool inUnprivilegedChild(const std::function<bool()>& body, std::string* why) {
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+        }
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return false;
+    if (WEXITSTATUS(status) == 3) *why = "could not drop privileges";
+    return WEXITSTATUS(status) == 0;
+}
+
+struct Unwritable {
+    const char* name;
+    // Makes the store in `dir` unwritable, for the child process only
+    // where it can; returns what the child must do first.
+    std::function<std::function<void()>(const std::string& dir, const std::string& file)> make;
+};
+
+void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.name; }
+
+class UnwritableStore : public ::testing::TestWithParam<Unwritable> {
+protected:
+    void SetUp() override { dir_ = makeTempDir(); }
+    void TearDown() override {
+        chmod(dir_.c_str(), 0755);
+        removeTree(dir_);
+    }
+    std::string dir_;
+};
+
+// A store that was closed cleanly (its journal folded into the file and
+// removed), then becomes unwritable: read for the run, written in memory,
+// the file untouched.
+TEST_P(UnwritableStore, IsReadForTheRunAndItsWritesLiveInMemory) {
+    const std::string file = dir_ + "/settings.sqlite";
+    {
+        auto store = engine::openSqliteStore(file);
+        store->setInteger("SpineResetData", 1000);
+        store->setString("1000", "lion");
+        store->flush();
+    }
+    ASSERT_EQ(access((file + "-wal").c_str(), F_OK), -1) << "closed cleanly";
+    const std::function<void()> inChild = GetParam().make(dir_, file);
+    const std::string before = readFile(file);
+    std::string why;
+    const bool ok = inUnprivilegedChild(
+        [&] {
+            inChild();
+            WarningCapture log;
+            auto store = engine::openSqliteStore(file);
+            bool good = store->getInteger("SpineResetData") == 1000 && store->getString("1000") == "lion";
+            store->setInteger("SpineResetData", 1001);
+            store->flush();
+            good = good && store->getInteger("SpineResetData") == 1001;
+            for (const auto& line : log.lines) std::fprintf(stderr, "%s\n", line.c_str());
+            return good && log.lines.size() == 1;
+        },
+        &why);
+    EXPECT_TRUE(ok) << "the stored values were not read, or not one log line " << why;
+    EXPECT_EQ(readFile(file), before) << "the file is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableStore,
+    ::testing::Values(
+        Unwritable{"read_only_file",
+                   [](const std::string& dir, const std::string& file) {
+                       chmod(dir.c_str(), 0777);  // only the file's mode binds
+                       chmod(file.c_str(), 0444);
+                       return [] {};
+                   }},
+        // A read-only filesystem as far as SQLite can tell: the journal's
+        // index (-shm) cannot be made beside the file.
+        Unwritable{"read_only_folder",
+                   [](const std::string& dir, const std::string&) {
+                       chmod(dir.c_str(), 0555);
+                       return [] {};
+                   }},
+        // A full disk as far as SQLite can tell: no file may grow beyond
+        // the store's size.
+        Unwritable{"full_disk",
+                   [](const std::string& dir, const std::string& file) {
+                       chmod(dir.c_str(), 0777);
+                       chmod(file.c_str(), 0666);
+                       struct stat st {};
+                       stat(file.c_str(), &st);
+                       const rlim_t size = static_cast<rlim_t>(st.st_size);
+                       return [size] {
+                           signal(SIGXFSZ, SIG_IGN);
+                           const rlimit limit{size, size};
+                           setrlimit(RLIMIT_FSIZE, &limit);
+                       };
+                   }}),
+    [](const ::testing::TestParamInfo<Unwritable>& p) { return std::string(p.param.name); });
+
+// --- what the path names -------------------------------------------------------
+
+TEST_F(SqliteStore, AFifoIsNeverOpened) {
+    ASSERT_EQ(mkfifo(path().c_str(), 0644), 0);
+    // Opening a FIFO waits for a writer: the child would hang, not fail.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        WarningCapture log;
+        auto store = engine::openSqliteStore(path());
+        store->setInteger("k", 3);
+        store->flush();
+        _exit(store->getInteger("k") == 3 && log.lines.size() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "hung or wrong values: " << status;
+}
+
+TEST_F(SqliteStore, APathThatLooksLikeAnSqliteUriIsAPlainFileName) {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    const std::string name = "file:settings?mode=memory&cache=shared";
+    {
+        auto store = engine::openSqliteStore(name);
+        store->setInteger("kept", 5);
+        store->flush();
+    }
+    auto reopened = engine::openSqliteStore(name);
+    EXPECT_EQ(reopened->getInteger("kept"), 5) << "kept in a file, not in memory";
+    reopened.reset();
+    EXPECT_EQ(chdir(here), 0);
+    struct stat st {};
+    EXPECT_EQ(stat(path(name).c_str(), &st), 0) << "the file is named as given";
+}
+
+struct Replacement {
+    const char* name;
+    void (*replace)(const std::string& file, const std::string& dir);
+};
+
+void PrintTo(const Replacement& r, std::ostream* os) { *os << r.name; }
+
+class StoreReplaced : public TempDirTest, public ::testing::WithParamInterface<Replacement> {};
+
+// Written on, the old file would take the values with it: they live in
+// memory once it is gone, and the thing in its place is left alone.
+TEST_P(StoreReplaced, DuringPlayTheValuesLiveInMemoryWithOneLine) {
+    auto store = engine::openSqliteStore(path());
+    store->setInteger("before", 1);
+    store->flush();
+    ASSERT_EQ(rename(path().c_str(), path("moved.sqlite").c_str()), 0);
+    for (const char* s : {"-wal", "-shm"}) rename((path() + s).c_str(), (path("moved.sqlite") + s).c_str());
+    GetParam().replace(path(), dir_);
+    const std::string inPlace = readFile(path());
+    WarningCapture log;
+    store->setInteger("after", 2);
+    store->flush();
+    store->setInteger("after", 3);
+    store->flush();
+    EXPECT_EQ(store->getInteger("before"), 1);
+    EXPECT_EQ(store->getInteger("after"), 3);
+    EXPECT_EQ(log.lines.size(), 1u);
+    store.reset();
+    EXPECT_EQ(readFile(path()), inPlace) << "what stands at the path is not written";
+    auto moved = engine::openSqliteStore(path("moved.sqlite"));
+    EXPECT_EQ(moved->getInteger("before"), 1);
+    EXPECT_EQ(moved->getInteger("after"), 0) << "the old file took no writes after it left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreReplaced,
+    ::testing::Values(Replacement{"removed", [](const std::string&, const std::string&) {}},
+                      Replacement{"folder", [](const std::string& file, const std::string&) { mkdir(file.c_str(), 0755); }},
+                      Replacement{"link", [](const std::string& file, const std::string& dir) {
+                                      writeFile(dir + "/other", "another program's file");
+                                      EXPECT_EQ(symlink((dir + "/other").c_str(), file.c_str()), 0);
+                                  }}),
+    [](const ::testing::TestParamInfo<Replacement>& p) { return std::string(p.param.name); });
 
 // A child writes and flushes a counter (and a copy in the same flush) as fast
 // as it can and reports each completed flush down a pipe; it is killed with
