@@ -218,6 +218,8 @@
     log: function () { return logLines.join('\n'); },
     // What the speakers do: {unlocked, effects, dropped, music, musicPaused}.
     soundState: function () { return Module.soundState ? Module.soundState() : null; },
+    // The peak of sounds mixed through the page's master output (tests).
+    mixPeak: function (plan) { return Module.mixPeak(plan); },
     // True while the "play again" picture waits for a touch.
     ended: function () { return !playAgain.hidden; },
     // Runs a script (docs/scripted-runs.md) on a fresh game, silent, as fast

@@ -93,10 +93,11 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  nz_web_install__deps: ['$nzWeb', 'nz_web_sound_state', 'free'],
+  nz_web_install__deps: ['$nzWeb', '$nzAudio', 'nz_web_sound_state', 'free'],
   nz_web_install: function(selector) {
     var canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return 0;
+    Module['mixPeak'] = function(plan) { return nzAudio.mixPeak(plan); };
     Module['soundState'] = function() {
       var p = _nz_web_sound_state(), text = UTF8ToString(p);
       _free(p);
@@ -419,6 +420,7 @@ mergeInto(LibraryManager.library, {
   $nzAudio__deps: ['$nzWeb', '$FS'],
   $nzAudio: {
     ctx: null,
+    master: null,   // the master output (output())
     buffers: {},    // path -> {buffer, pending: [callbacks]}
     effects: {},    // id -> {path, loop, pitch, pan, gain, source, node, started, offset, paused}
     music: null,    // {path, loop, source, node, started, offset, paused}
@@ -431,6 +433,7 @@ mergeInto(LibraryManager.library, {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
       nzAudio.ctx = new Context();
+      nzAudio.master = nzAudio.output(nzAudio.ctx);
       nzWeb.onHidden = nzAudio.setHidden;
       // The browsers start sound only from a touch or a key press that the
       // page is told is one (user activation). Sound counts as unlocked from
@@ -448,6 +451,71 @@ mergeInto(LibraryManager.library, {
       });
       if (nzAudio.ctx.state === 'running') nzAudio.onUnlocked();
       return nzAudio.ctx;
+    },
+    // The master output every sound goes through: 6 dB of headroom, then a
+    // limiter (a fast compressor with a hard knee) so that a child's taps,
+    // a voice, the success chime and the music at once, never clip. The
+    // desktop's mix has the same headroom and a limiter of its own.
+    output: function(ctx) {
+      var headroom = ctx.createGain();
+      headroom.gain.value = 0.5;
+      var limiter = ctx.createDynamicsCompressor();
+      limiter.threshold.value = -12;
+      limiter.knee.value = 0;
+      limiter.ratio.value = 20;
+      limiter.attack.value = 0.001;
+      limiter.release.value = 0.1;
+      headroom.connect(limiter);
+      limiter.connect(ctx.destination);
+      return headroom;
+    },
+    // The peak of what the master output makes of `plan` ({music: volume,
+    // effects: [file names]}), rendered offline through the same output: the
+    // music from its start, the effects so that their peaks fall on the same
+    // sample, the worst case. Resolves to {peak, inputs: [each effect's own
+    // peak]}, levels 0..1.
+    mixPeak: function(plan) {
+      var rate = 44100, probe = new OfflineAudioContext(2, rate, rate);
+      var read = function(name) {
+        return new Promise(function(resolve, reject) {
+          var bytes = FS.readFile('/assets/' + name);
+          probe.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength),
+                                resolve, function() { reject(new Error(name + ' does not decode')); });
+        });
+      };
+      var peakOf = function(buffer) {
+        var best = {level: 0, at: 0};
+        for (var c = 0; c < buffer.numberOfChannels; c++) {
+          var data = buffer.getChannelData(c);
+          for (var i = 0; i < data.length; i++) {
+            var v = Math.abs(data[i]);
+            if (v > best.level) best = {level: v, at: i};
+          }
+        }
+        return best;
+      };
+      var names = plan.effects.slice();
+      if (plan.music) names.push('Background_Music.mp3');
+      return Promise.all(names.map(read)).then(function(buffers) {
+        var music = plan.music ? buffers.pop() : null;
+        var peaks = buffers.map(peakOf), latest = 0;
+        peaks.forEach(function(p) { latest = Math.max(latest, p.at); });
+        var ctx = new OfflineAudioContext(2, latest + rate, rate), out = nzAudio.output(ctx);
+        var play = function(buffer, when, volume, loop) {
+          var source = ctx.createBufferSource(), gain = ctx.createGain();
+          source.buffer = buffer;
+          source.loop = loop;
+          gain.gain.value = volume;
+          source.connect(gain);
+          gain.connect(out);
+          source.start(when);
+        };
+        if (music) play(music, 0, plan.music, true);
+        buffers.forEach(function(b, i) { play(b, (latest - peaks[i].at) / rate, nzAudio.effectsVolume, false); });
+        return ctx.startRendering().then(function(mixed) {
+          return {peak: peakOf(mixed).level, inputs: peaks.map(function(p) { return p.level; })};
+        });
+      });
     },
     // Once a touch unlocked it, sound stays allowed, also while the page is
     // hidden and the context suspended (sources then wait for its return).
@@ -509,7 +577,7 @@ mergeInto(LibraryManager.library, {
         last = panner;
       }
       source.connect(gain);
-      last.connect(ctx.destination);
+      last.connect(nzAudio.master);
       source.onended = function() { if (e.source === source) onEnded(); };
       var offset = e.offset % buffer.duration || 0;
       source.start(0, offset);
