@@ -48,3 +48,20 @@ for (const [screen, music, effects] of SCREENS) {
     assert.ok(peak > 0.25, `the sounds are heard (peak ${peak.toFixed(2)})`);
   });
 }
+
+// The game's own sounds take that output: while the child taps the title
+// (its voice) and the learn button (the chime) over the music, the speakers
+// get them, under the same ceiling.
+test('the game plays through the master output, under full scale', { skip }, async () => {
+  const { page } = tab;
+  const click = (x, y) => page.mouse.click(x, 768 - y); // design units, origin bottom left
+  await click(340, 630);
+  let loudest = 0;
+  for (let i = 0; i < 30; ++i) {
+    if (i === 5) await click(900, 660);
+    loudest = Math.max(loudest, await page.evaluate(() => window.numberZoo.outputPeak()));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.ok(loudest > 0.05, `the speakers get the game's sounds (peak ${loudest.toFixed(3)})`);
+  assert.ok(loudest < CEILING, `peak ${(20 * Math.log10(loudest)).toFixed(2)} dBFS`);
+});

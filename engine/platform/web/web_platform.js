@@ -98,6 +98,7 @@ mergeInto(LibraryManager.library, {
     var canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return 0;
     Module['mixPeak'] = function(plan) { return nzAudio.mixPeak(plan); };
+    Module['outputPeak'] = nzAudio.outputPeak;
     Module['soundState'] = function() {
       var p = _nz_web_sound_state(), text = UTF8ToString(p);
       _free(p);
@@ -467,7 +468,21 @@ mergeInto(LibraryManager.library, {
       limiter.release.value = 0.1;
       headroom.connect(limiter);
       limiter.connect(ctx.destination);
+      // What the speakers get, for the page's tests (the last 0.7 s).
+      var tap = ctx.createAnalyser();
+      tap.fftSize = 32768;
+      limiter.connect(tap);
+      headroom.tap = tap;
       return headroom;
+    },
+    // The peak of the master output over its last 0.7 s (0 before sound).
+    outputPeak: function() {
+      var tap = nzAudio.master && nzAudio.master.tap;
+      if (!tap) return 0;
+      var data = new Float32Array(tap.fftSize), peak = 0;
+      tap.getFloatTimeDomainData(data);
+      for (var i = 0; i < data.length; i++) peak = Math.max(peak, Math.abs(data[i]));
+      return peak;
     },
     // The peak of what the master output makes of `plan` ({music: volume,
     // effects: [file names]}), rendered offline through the same output: the
