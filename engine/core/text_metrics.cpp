@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/render.h"
 
 namespace engine {
@@ -39,6 +40,7 @@ bool decodeUtf8(const std::string& s, std::vector<uint32_t>* out) {
 std::map<std::string, FontMetrics> parseFontMetrics(const std::string& text) {
     std::map<std::string, FontMetrics> fonts;
     FontMetrics* current = nullptr;
+    bool whole = false;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
@@ -47,6 +49,7 @@ std::map<std::string, FontMetrics> parseFontMetrics(const std::string& text) {
         std::istringstream words(line);
         std::string kind;
         if (!(words >> kind)) continue;
+        whole = kind == "end";
         if (kind == "font") {
             std::string name;
             FontMetrics f;
@@ -64,6 +67,7 @@ std::map<std::string, FontMetrics> parseFontMetrics(const std::string& text) {
             if (words >> a >> b >> value) current->kerning[{a, b}] = value;
         }
     }
+    if (!whole) return {};
     for (auto it = fonts.begin(); it != fonts.end();) it = it->second.glyphs.empty() ? fonts.erase(it) : std::next(it);
     return fonts;
 }
@@ -120,11 +124,19 @@ const FontMetrics* FontMetricsTable::find(const std::string& fontFile) {
         Engine* e = Engine::current();
         const std::string path = e ? e->files().fullPathFor("font-metrics.txt") : std::string();
         std::vector<uint8_t> bytes;
-        if (!path.empty() && e->platform().readFile(path, &bytes))
+        if (path.empty() || !e->platform().readFile(path, &bytes)) {
+            problem_ = "not found";
+        } else {
             *fonts_ = parseFontMetrics(std::string(bytes.begin(), bytes.end()));
+            if (fonts_->empty()) problem_ = "damaged or cut short";
+        }
     }
     auto it = fonts_->find(fontFile);
-    return it == fonts_->end() ? nullptr : &it->second;
+    if (it != fonts_->end()) return &it->second;
+    if (missing_.insert(fontFile).second)
+        log(LogLevel::Warning, "font-metrics.txt %s for %s: its labels are measured by the platform",
+            problem_.empty() ? "has no metrics" : (problem_ + ", no metrics").c_str(), fontFile.c_str());
+    return nullptr;
 }
 
 std::optional<TextBox> FontMetricsTable::layout(const std::string& text, const TextStyle& style) {

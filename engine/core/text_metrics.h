@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -39,8 +40,9 @@ struct FontMetrics {
 
 // font-metrics.txt: "font NAME UNITS ASCENT DESCENT", then that font's
 // "glyph CODEPOINT ADVANCE TOP BOTTOM" and "kern LEFT RIGHT VALUE" lines; '#'
-// starts a comment. Lines that do not parse are skipped, a font without
-// units or glyphs is left out.
+// starts a comment; a last line "end" says the file is whole. Lines that do
+// not parse are skipped, a font without units or glyphs is left out, and a
+// file without its "end" (cut short) gives no font at all.
 std::map<std::string, FontMetrics> parseFontMetrics(const std::string& text);
 
 // A label's picture in pixels (= design units at scale 1).
@@ -65,6 +67,8 @@ std::optional<TextBox> layoutText(const FontMetrics& font, const std::string& te
 
 // The metrics of the game's fonts, read once from font-metrics.txt through
 // the running engine's files (none without an engine or without the file).
+// A font asked for that the file does not hold is logged once, as a warning:
+// its labels are then measured by each platform and may differ between them.
 class FontMetricsTable {
 public:
     const FontMetrics* find(const std::string& fontFile);
@@ -73,6 +77,8 @@ public:
 
 private:
     std::optional<std::map<std::string, FontMetrics>> fonts_;
+    std::string problem_;  // why the file gave no fonts ("" when it did)
+    std::set<std::string> missing_;  // fonts logged as not held
 };
 
 }  // namespace engine

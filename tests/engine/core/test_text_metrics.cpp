@@ -21,7 +21,8 @@ const char* const kFont =
     "glyph x 1 2 3        # does not parse: skipped\n"
     "font Empty.ttf 100 80 20\n"
     "font Broken.ttf 0 80 20\n"
-    "glyph 49 50 70 0\n";
+    "glyph 49 50 70 0\n"
+    "end\n";
 
 struct LayoutCase {
     const char* name;
@@ -75,6 +76,8 @@ TEST(TextMetrics, TextOrFontsTheMetricsDoNotKnowAreLeftToThePlatform) {
     EXPECT_FALSE(engine::layoutText(small, "1\xc3", 100, 0)) << "cut short";
     EXPECT_FALSE(engine::layoutText(small, "\xff", 100, 0)) << "not UTF-8";
     EXPECT_FALSE(engine::layoutText(small, "1\xc3\x41", 100, 0)) << "a bad continuation";
+    const std::string whole = kFont;
+    EXPECT_TRUE(engine::parseFontMetrics(whole.substr(0, whole.size() - 4)).empty()) << "a file cut short";
 }
 
 }  // namespace
