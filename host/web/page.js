@@ -326,6 +326,10 @@
     // The scene the player is on, as the dumps name it ('MainScreen' is the
     // menu); '' during a transition, a scripted run or with no game.
     scene: function () { return scene; },
+    // The peak of sounds mixed through the page's master output (tests).
+    mixPeak: function (plan) { return Module.mixPeak(plan); },
+    // The peak the speakers got over the last 0.7 s.
+    outputPeak: function () { return Module.outputPeak ? Module.outputPeak() : 0; },
     // True while the "play again" picture waits for a touch.
     ended: function () { return !playAgain.hidden; },
     // Runs a script (docs/scripted-runs.md) on a fresh game, silent, as fast

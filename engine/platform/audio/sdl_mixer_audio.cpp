@@ -8,6 +8,13 @@
 // kept until the backend goes. A file that cannot be read plays nothing and
 // is logged once. At most kMostChannels effects sound at once: a new one
 // beyond that takes the channel of the one that started first.
+// Level: SDL_mixer adds the channels and the music in 16 bits and clips the
+// sum, which a child's taps (a voice, the success chime, a tap and the music
+// at once) took past full scale. Everything is mixed kMixHeadroom down, so
+// that the sum of far more sounds than can overlap stays in range, then
+// brought back up by kMakeUp in a limiter on the mix (a post-mix effect)
+// that holds every sample under kCeiling: the game sounds kMixHeadroom x
+// kMakeUp (-6 dB) under its sources, and never clips.
 #include "engine/platform/audio/sdl_mixer_audio.h"
 
 #include <SDL.h>
@@ -32,16 +39,56 @@ constexpr int kInitialChannels = 32;
 // the background, must not grow the mixer without end.
 constexpr int kMostChannels = 256;
 
+constexpr float kMixHeadroom = 0.25f;
+constexpr float kMakeUp = 2.f;
+constexpr float kCeiling = 0.708f;      // -3 dBFS
+constexpr float kReleaseSeconds = 0.1f;  // back to full gain after a peak
+
 int mixerVolume(float volume) {
     if (!(volume > 0.f)) return 0;
-    return volume >= 1.f ? MIX_MAX_VOLUME : static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+    volume *= kMixHeadroom;
+    return volume >= 1.f ? MIX_MAX_VOLUME : std::max(1, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
 }
+
+// The limiter on the mix: gain drops at once to what keeps a frame's peak
+// at the ceiling (no sample ever passes it) and recovers smoothly.
+struct Limiter {
+    float gain = kMakeUp;
+    float recovery = 0.f;  // share of the way back to kMakeUp per frame
+    int channels = 2;
+
+    static void run(int, void* stream, int len, void* self) {
+        auto* l = static_cast<Limiter*>(self);
+        auto* samples = static_cast<Sint16*>(stream);
+        const int count = len / int(sizeof(Sint16));
+        for (int i = 0; i + l->channels <= count; i += l->channels) {
+            int peak = 0;
+            for (int c = 0; c < l->channels; ++c) peak = std::max(peak, std::abs(int(samples[i + c])));
+            const float level = float(peak) / 32768.f;
+            l->gain += (kMakeUp - l->gain) * l->recovery;
+            if (level * l->gain > kCeiling) l->gain = kCeiling / level;
+            for (int c = 0; c < l->channels; ++c)
+                samples[i + c] = static_cast<Sint16>(std::lround(float(samples[i + c]) * l->gain));
+        }
+    }
+};
 
 class SdlMixerAudioBackend : public AudioBackend {
 public:
-    SdlMixerAudioBackend() { growChannels(kInitialChannels); }
+    SdlMixerAudioBackend() {
+        growChannels(kInitialChannels);
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels > 0) {
+            limiter_.channels = channels;
+            limiter_.recovery = 1.f - std::exp(-1.f / (kReleaseSeconds * float(frequency)));
+            limited_ = Mix_RegisterEffect(MIX_CHANNEL_POST, &Limiter::run, nullptr, &limiter_) != 0;
+        }
+        if (!limited_) log(LogLevel::Warning, "audio: the mix has no limiter here (not 16-bit); it plays quieter");
+    }
 
     ~SdlMixerAudioBackend() override {
+        if (limited_) Mix_UnregisterEffect(MIX_CHANNEL_POST, &Limiter::run);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         for (auto& kv : chunks_) Mix_FreeChunk(kv.second);
@@ -231,6 +278,8 @@ private:
     std::vector<unsigned long long> startedAt_;  // per channel: when its effect started
     unsigned long long started_ = 0;
     float effectsVolume_ = 1.f;
+    Limiter limiter_;
+    bool limited_ = false;
     int allocated_ = 0;
     bool pitchLogged_ = false;
 };

@@ -154,12 +154,16 @@ TextPictures SdlTextRenderer::renderParts(const std::string& text, const TextSty
 }
 
 TextPictures SdlTextRenderer::draw(const std::string& text, const TextStyle& style, bool outlineApart) {
-    const int size = std::max(1, static_cast<int>(std::lround(style.fontSize)));
+    const int size = textPixelSize(style);
     const int outline = std::max(0, style.outlineWidth);
     TTF_Font* fill = font(style.fontFile, size, 0);
     if (!fill) {
         // No font anywhere: keep the layout sizes plausible.
         return {NullTextRenderer().render(text, style), RefPtr<Texture>()};
+    }
+    if (drawsOwnFont(style.fontFile)) {
+        if (std::optional<TextBox> box = metrics_.layout(text, style))
+            return drawInBox(text, style, *box, fill, outlineApart);
     }
     if (text.empty())
         return {RefPtr<Texture>::adopt(new SizedTexture(0, TTF_FontHeight(fill) + 2 * outline)), RefPtr<Texture>()};
@@ -210,6 +214,55 @@ TextPictures SdlTextRenderer::draw(const std::string& text, const TextStyle& sty
     if (!multiline) surface = cutRows(surface, emptyRowsToCut(surface));
     RefPtr<Texture> texture = textureOf(surface);
     return {texture ? texture : NullTextRenderer().render(text, style), RefPtr<Texture>()};
+}
+
+bool SdlTextRenderer::drawsOwnFont(const std::string& name) {
+    const std::string path = resolveFont(name);
+    return !path.empty() && path != fallbackFontPath() && !unreadable_.count(path);
+}
+
+TextPictures SdlTextRenderer::drawInBox(const std::string& text, const TextStyle& style, const TextBox& box,
+                                        TTF_Font* fill, bool outlineApart) {
+    if (box.width <= 0 || box.height <= 0)
+        return {RefPtr<Texture>::adopt(new SizedTexture(std::max(0, box.width), std::max(0, box.height))),
+                RefPtr<Texture>()};
+    const int outline = std::max(0, style.outlineWidth);
+    TTF_Font* outer = outline > 0 ? font(style.fontFile, textPixelSize(style), outline) : nullptr;
+    const bool apart = outer && outlineApart;
+    auto canvasOf = [&] { return SDL_CreateRGBSurfaceWithFormat(0, box.width, box.height, 32, SDL_PIXELFORMAT_ARGB8888); };
+    SDL_Surface* canvas = canvasOf();
+    SDL_Surface* outlined = apart ? canvasOf() : nullptr;
+    if (!canvas || (apart && !outlined)) {
+        if (canvas) SDL_FreeSurface(canvas);
+        if (outlined) SDL_FreeSurface(outlined);
+        return {NullTextRenderer().render(text, style), RefPtr<Texture>()};
+    }
+    // SDL_ttf puts a line's baseline its font's ascent below the top, the
+    // outline's that plus the outline width; the first layer on a clear
+    // canvas is copied (blending would darken its edges), the fill over a
+    // shared outline blended.
+    auto place = [&](TTF_Font* f, const std::string& line, const Color3B& c, SDL_Surface* onto, int x, int above,
+                     bool blend) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{c.r, c.g, c.b, 255});
+        if (!s) return;
+        SDL_SetSurfaceBlendMode(s, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_Rect at{x, above, s->w, s->h};
+        SDL_BlitSurface(s, nullptr, onto, &at);
+        SDL_FreeSurface(s);
+    };
+    std::istringstream lines(text);
+    std::string line;
+    for (int k = 0; std::getline(lines, line); ++k) {
+        if (line.empty()) continue;
+        const int baseline = box.baseline + k * box.lineHeight;
+        if (outer) place(outer, line, style.outlineColor, apart ? outlined : canvas, 0,
+                         baseline - TTF_FontAscent(fill) - outline, false);
+        place(fill, line, Color3B::WHITE, canvas, outline, baseline - TTF_FontAscent(fill), outer && !apart);
+    }
+    RefPtr<Texture> filled = textureOf(canvas);
+    RefPtr<Texture> outlinedTexture = outlined ? textureOf(outlined) : RefPtr<Texture>();
+    if (!filled) return {NullTextRenderer().render(text, style), RefPtr<Texture>()};
+    return {filled, outlinedTexture};
 }
 
 RefPtr<Texture> SdlTextRenderer::textureOf(SDL_Surface* surface) {

@@ -9,6 +9,10 @@
 // colour under any label colour. Below full opacity such an outline shows a
 // little through the fill, the two being blended one after the other.
 // Fonts are opened once per (file, size, outline).
+// A label's box is the engine's (text_metrics.h) wherever the game's font
+// metrics know the font and SDL_ttf draws that font: the glyphs are placed on
+// its baseline in a picture of exactly that size. A substitute font, or text
+// the metrics lack, is measured off its own picture, its empty rows cut.
 // Font lookup: the asset folders, then the "font-aliases.txt" files in them
 // (lines "NAME /absolute/path.ttf", '#' comments), then a DejaVu font of the
 // system, with one log line per font name that is not found.
@@ -23,6 +27,7 @@
 
 #include "engine/core/platform.h"
 #include "engine/core/render.h"
+#include "engine/core/text_metrics.h"
 #include "engine/platform/sdl/sdl_renderer.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -46,6 +51,10 @@ public:
 
 private:
     TextPictures draw(const std::string& text, const TextStyle& style, bool outlineApart);
+    TextPictures drawInBox(const std::string& text, const TextStyle& style, const TextBox& box, TTF_Font* fill,
+                           bool outlineApart);
+    // The font file that draws `name` is the one the name stands for.
+    bool drawsOwnFont(const std::string& name);
     RefPtr<Texture> textureOf(SDL_Surface* surface);  // frees the surface
     TTF_Font* font(const std::string& name, int size, int outline);
     std::string aliasFor(const std::string& name) const;
@@ -56,6 +65,7 @@ private:
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;  // (path, size, outline)
     std::map<std::string, std::string> resolved_;                   // name -> path
     std::set<std::string> unreadable_;                              // paths that did not open
+    FontMetricsTable metrics_;
 };
 
 // The font used when a font asked for cannot be found ("" when none is

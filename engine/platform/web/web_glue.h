@@ -17,8 +17,10 @@ void nz_web_frame_time(double milliseconds);
 int nz_web_open_url(const char* url);
 int nz_web_keep_screenshot(const char* name, const uint8_t* rgba, int width, int height);
 
+// box: width, height, first baseline and line height of the picture (all 0:
+// the page measures); *laidOut says whether the page drew into that box.
 uint8_t* nz_web_text_render(const char* text, const char* font, int size, int outline, int r, int g, int b, int apart,
-                            int* width, int* height);
+                            const int* box, int* width, int* height, int* laidOut);
 
 int nz_web_storage_usable(const char* prefix);
 char* nz_web_storage_get(const char* key);

@@ -134,10 +134,12 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  nz_web_install__deps: ['$nzWeb', 'nz_web_sound_state', 'free'],
+  nz_web_install__deps: ['$nzWeb', '$nzAudio', 'nz_web_sound_state', 'free'],
   nz_web_install: function(selector) {
     var canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return 0;
+    Module['mixPeak'] = function(plan) { return nzAudio.mixPeak(plan); };
+    Module['outputPeak'] = nzAudio.outputPeak;
     Module['soundState'] = function() {
       var p = _nz_web_sound_state(), text = UTF8ToString(p);
       _free(p);
@@ -238,9 +240,13 @@ mergeInto(LibraryManager.library, {
   // With `apart` (and an outline) there are two pictures of that size one
   // after the other: the fill alone, then the outline alone, solid under
   // where the fill goes, so that tinting the fill leaves the outline's colour.
+  // `box` (4 ints: width, height, first baseline, line height; a zero width
+  // and height: none) is the engine's layout of the text in the game's font:
+  // the lines go on its baselines in a picture of its size, and *laidOut is
+  // 1. In a substitute font the page measures the text itself.
   // Returns malloc'd R G B A pixels (rows from the top), sizes in *w, *h.
   nz_web_text_render__deps: ['$nzWeb'],
-  nz_web_text_render: function(textPtr, fontPtr, size, outline, r, g, b, apart, outW, outH) {
+  nz_web_text_render: function(textPtr, fontPtr, size, outline, r, g, b, apart, boxPtr, outW, outH, outLaid) {
     var text = UTF8ToString(textPtr), font = UTF8ToString(fontPtr);
     var family = Module['fonts'] && Module['fonts'][font];
     if (!family || !document.fonts.check(size + 'px "' + family + '"')) {
@@ -259,10 +265,18 @@ mergeInto(LibraryManager.library, {
     var probe = ctx.measureText('Hg');
     var ascent = Math.ceil(probe.fontBoundingBoxAscent !== undefined ? probe.fontBoundingBoxAscent : size * 0.8);
     var descent = Math.ceil(probe.fontBoundingBoxDescent !== undefined ? probe.fontBoundingBoxDescent : size * 0.2);
-    var lineHeight = ascent + descent, width = 0;
+    var lineHeight = ascent + descent, width = 0, top = outline + ascent;
     for (var i = 0; i < lines.length; i++) width = Math.max(width, Math.ceil(ctx.measureText(lines[i]).width));
     // An empty text keeps its height and has no width, as on the desktop.
     var w = width ? width + 2 * outline : 0, h = lineHeight * lines.length + 2 * outline;
+    var box = HEAP32.subarray(boxPtr >> 2, (boxPtr >> 2) + 4), laid = family && (box[0] > 0 || box[1] > 0);
+    if (laid) {
+      w = box[0];
+      h = box[1];
+      top = box[2];
+      lineHeight = box[3];
+    }
+    HEAP32[outLaid >> 2] = laid ? 1 : 0;
     HEAP32[outW >> 2] = w;
     HEAP32[outH >> 2] = h;
     if (w <= 0 || h <= 0) return 0;
@@ -272,7 +286,7 @@ mergeInto(LibraryManager.library, {
     ctx.textBaseline = 'alphabetic';
     ctx.clearRect(0, 0, w, h);
     var each = function(draw) {
-      for (var k = 0; k < lines.length; k++) draw(lines[k], outline, outline + ascent + k * lineHeight);
+      for (var k = 0; k < lines.length; k++) draw(lines[k], outline, top + k * lineHeight);
     };
     var colour = 'rgb(' + r + ',' + g + ',' + b + ')';
     if (outline > 0) {
@@ -481,6 +495,7 @@ mergeInto(LibraryManager.library, {
   $nzAudio__deps: ['$nzWeb', '$FS'],
   $nzAudio: {
     ctx: null,
+    master: null,   // the master output (output())
     buffers: {},    // path -> {buffer, pending: [callbacks]}
     effects: {},    // id -> {path, loop, pitch, pan, gain, source, node, started, offset, paused}
     music: null,    // {path, loop, source, node, started, offset, paused}
@@ -493,6 +508,7 @@ mergeInto(LibraryManager.library, {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
       nzAudio.ctx = new Context();
+      nzAudio.master = nzAudio.output(nzAudio.ctx);
       nzWeb.onHidden = nzAudio.setHidden;
       // The browsers start sound only from a touch or a key press that the
       // page is told is one (user activation). Sound counts as unlocked from
@@ -510,6 +526,85 @@ mergeInto(LibraryManager.library, {
       });
       if (nzAudio.ctx.state === 'running') nzAudio.onUnlocked();
       return nzAudio.ctx;
+    },
+    // The master output every sound goes through: 6 dB of headroom, then a
+    // limiter (a fast compressor with a hard knee) so that a child's taps,
+    // a voice, the success chime and the music at once, never clip. The
+    // desktop's mix has the same headroom and a limiter of its own.
+    output: function(ctx) {
+      var headroom = ctx.createGain();
+      headroom.gain.value = 0.5;
+      var limiter = ctx.createDynamicsCompressor();
+      limiter.threshold.value = -12;
+      limiter.knee.value = 0;
+      limiter.ratio.value = 20;
+      limiter.attack.value = 0.001;
+      limiter.release.value = 0.1;
+      headroom.connect(limiter);
+      limiter.connect(ctx.destination);
+      // What the speakers get, for the page's tests (the last 0.7 s).
+      var tap = ctx.createAnalyser();
+      tap.fftSize = 32768;
+      limiter.connect(tap);
+      headroom.tap = tap;
+      return headroom;
+    },
+    // The peak of the master output over its last 0.7 s (0 before sound).
+    outputPeak: function() {
+      var tap = nzAudio.master && nzAudio.master.tap;
+      if (!tap) return 0;
+      var data = new Float32Array(tap.fftSize), peak = 0;
+      tap.getFloatTimeDomainData(data);
+      for (var i = 0; i < data.length; i++) peak = Math.max(peak, Math.abs(data[i]));
+      return peak;
+    },
+    // The peak of what the master output makes of `plan` ({music: volume,
+    // effects: [file names]}), rendered offline through the same output: the
+    // music from its start, the effects so that their peaks fall on the same
+    // sample, the worst case. Resolves to {peak, inputs: [each effect's own
+    // peak]}, levels 0..1.
+    mixPeak: function(plan) {
+      var rate = 44100, probe = new OfflineAudioContext(2, rate, rate);
+      var read = function(name) {
+        return new Promise(function(resolve, reject) {
+          var bytes = FS.readFile('/assets/' + name);
+          probe.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength),
+                                resolve, function() { reject(new Error(name + ' does not decode')); });
+        });
+      };
+      var peakOf = function(buffer) {
+        var best = {level: 0, at: 0};
+        for (var c = 0; c < buffer.numberOfChannels; c++) {
+          var data = buffer.getChannelData(c);
+          for (var i = 0; i < data.length; i++) {
+            var v = Math.abs(data[i]);
+            if (v > best.level) best = {level: v, at: i};
+          }
+        }
+        return best;
+      };
+      var names = plan.effects.slice();
+      if (plan.music) names.push('Background_Music.mp3');
+      return Promise.all(names.map(read)).then(function(buffers) {
+        var music = plan.music ? buffers.pop() : null;
+        var peaks = buffers.map(peakOf), latest = 0;
+        peaks.forEach(function(p) { latest = Math.max(latest, p.at); });
+        var ctx = new OfflineAudioContext(2, latest + rate, rate), out = nzAudio.output(ctx);
+        var play = function(buffer, when, volume, loop) {
+          var source = ctx.createBufferSource(), gain = ctx.createGain();
+          source.buffer = buffer;
+          source.loop = loop;
+          gain.gain.value = volume;
+          source.connect(gain);
+          gain.connect(out);
+          source.start(when);
+        };
+        if (music) play(music, 0, plan.music, true);
+        buffers.forEach(function(b, i) { play(b, (latest - peaks[i].at) / rate, nzAudio.effectsVolume, false); });
+        return ctx.startRendering().then(function(mixed) {
+          return {peak: peakOf(mixed).level, inputs: peaks.map(function(p) { return p.level; })};
+        });
+      });
     },
     // Once a touch unlocked it, sound stays allowed, also while the page is
     // hidden and the context suspended (sources then wait for its return).
@@ -571,7 +666,7 @@ mergeInto(LibraryManager.library, {
         last = panner;
       }
       source.connect(gain);
-      last.connect(ctx.destination);
+      last.connect(nzAudio.master);
       source.onended = function() { if (e.source === source) onEnded(); };
       var offset = e.offset % buffer.duration || 0;
       source.start(0, offset);

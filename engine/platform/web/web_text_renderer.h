@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "engine/core/text_metrics.h"
 #include "engine/platform/web/web_renderer.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ private:
     TextPictures draw(const std::string& text, const TextStyle& style, bool outlineApart);
 
     std::shared_ptr<WebGlContext> context_;
+    FontMetricsTable metrics_;
 };
 
 }  // namespace engine

@@ -3,11 +3,16 @@
 // data/tone_2s.mp3: a 2 s 440 Hz sine made with sox and lame for these tests.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/audio.h"
 #include "engine/core/log.h"
@@ -188,5 +193,139 @@ TEST(NullAudio, GivesIdentifiersPlaysNothingAndSaysSoOnce) {
     EXPECT_STREQ(audio.backend().name(), "null");
     EXPECT_EQ(lines.size(), 1u);
 }
+
+// The mix itself, read after everything the backend does to it (the
+// post-mix hook runs last): on every screen, the music at that screen's
+// volume and the loudest effects that can overlap there, started so that
+// their peaks fall on the same sample, the worst case, stay under full scale
+// with 1 dB to spare.
+struct ScreenMix {
+    const char* screen;
+    float musicVolume;
+    std::vector<std::string> effects;  // "Number_Vocal": the loudest number
+};
+void PrintTo(const ScreenMix& m, std::ostream* os) { *os << m.screen; }
+
+class MixPeak : public MixerAudio, public ::testing::WithParamInterface<ScreenMix> {
+protected:
+    struct Decoded {
+        std::vector<Sint16> samples;
+        size_t peakFrame = 0;
+        int peak = 0;
+    };
+    // The file as the mixer plays it (its own decoder, the device's format).
+    Decoded decode(const std::string& name) {
+        Decoded d;
+        Mix_Chunk* chunk = Mix_LoadWAV((std::string(NZ_ASSET_DIR) + "/" + name).c_str());
+        EXPECT_NE(chunk, nullptr) << name;
+        if (!chunk) return d;
+        const auto* s = reinterpret_cast<const Sint16*>(chunk->abuf);
+        d.samples.assign(s, s + chunk->alen / 2);
+        Mix_FreeChunk(chunk);
+        for (size_t i = 0; i < d.samples.size(); ++i) {
+            if (std::abs(int(d.samples[i])) > d.peak) {
+                d.peak = std::abs(int(d.samples[i]));
+                d.peakFrame = i / size_t(channels_);
+            }
+        }
+        return d;
+    }
+    // `lead` frames of silence, then the sound, as a WAV file the mixer reads.
+    std::string padded(const Decoded& d, size_t lead, int n) {
+        const std::string path = dir_ + "/mix" + std::to_string(n) + ".wav";
+        std::vector<Sint16> pcm(lead * size_t(channels_), 0);
+        pcm.insert(pcm.end(), d.samples.begin(), d.samples.end());
+        const uint32_t bytes = uint32_t(pcm.size() * 2);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+        auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+        std::fwrite("RIFF", 1, 4, f);
+        u32(36 + bytes);
+        std::fwrite("WAVEfmt ", 1, 8, f);
+        u32(16);
+        u16(1);
+        u16(uint16_t(channels_));
+        u32(uint32_t(frequency_));
+        u32(uint32_t(frequency_ * channels_ * 2));
+        u16(uint16_t(channels_ * 2));
+        u16(16);
+        std::fwrite("data", 1, 4, f);
+        u32(bytes);
+        std::fwrite(pcm.data(), 2, pcm.size(), f);
+        std::fclose(f);
+        return path;
+    }
+    static void meter(void* self, Uint8* stream, int len) {
+        auto* peak = static_cast<int*>(self);
+        const auto* s = reinterpret_cast<const Sint16*>(stream);
+        for (int i = 0; i < len / 2; ++i) *peak = std::max(*peak, std::abs(int(s[i])));
+    }
+
+    void SetUp() override {
+        MixerAudio::SetUp();
+        Uint16 format = 0;
+        ASSERT_TRUE(Mix_QuerySpec(&frequency_, &format, &channels_));
+        ASSERT_EQ(format, AUDIO_S16SYS);
+        char pattern[] = "/tmp/nz-mix-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        audio_->setResolver([](const std::string& name) {
+            return name.front() == '/' ? name : std::string(NZ_ASSET_DIR) + "/" + name;
+        });
+    }
+    void TearDown() override {
+        Mix_SetPostMix(nullptr, nullptr);
+        MixerAudio::TearDown();
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
+    int frequency_ = 0, channels_ = 0;
+    std::string dir_;
+};
+
+TEST_P(MixPeak, TheLoudestOverlapStaysUnderFullScale) {
+    const ScreenMix& m = GetParam();
+    std::vector<Decoded> sounds;
+    for (const std::string& name : m.effects) {
+        if (name != "Number_Vocal") {
+            sounds.push_back(decode(name));
+            continue;
+        }
+        Decoded loudest;
+        for (int n = 1; n <= 15; ++n) {
+            Decoded d = decode("Number_Vocal_" + std::to_string(n) + ".mp3");
+            if (d.peak > loudest.peak) loudest = std::move(d);
+        }
+        sounds.push_back(std::move(loudest));
+    }
+    size_t latest = 0;
+    for (const Decoded& d : sounds) latest = std::max(latest, d.peakFrame);
+    std::vector<std::string> files;
+    for (size_t i = 0; i < sounds.size(); ++i) files.push_back(padded(sounds[i], latest - sounds[i].peakFrame, int(i)));
+
+    audio_->playBackgroundMusic("Background_Music.mp3", true);
+    audio_->setBackgroundMusicVolume(m.musicVolume);
+    int peak = 0;
+    Mix_SetPostMix(&MixPeak::meter, &peak);
+    SDL_LockAudio();  // every effect starts in the same mix
+    for (const std::string& file : files) audio_->playEffect(file);
+    SDL_UnlockAudio();
+    SDL_Delay(Uint32(1000 * latest / size_t(frequency_)) + 400);
+    SDL_LockAudio();
+    const float level = float(peak) / 32768.f;
+    SDL_UnlockAudio();
+    EXPECT_LT(level, 0.891f) << "peak " << 20 * std::log10(level) << " dBFS";
+    EXPECT_GT(level, 0.25f) << "the sounds are heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MixPeak,
+    ::testing::Values(
+        ScreenMix{"menu", 0.5f, {"zindletitle.mp3", "zindletitle.mp3", "MainButtonSound.mp3"}},
+        ScreenMix{"learn_numbers", 0.2f, {"Number_Vocal", "Number_Vocal", "Tap Button.mp3"}},
+        ScreenMix{"number_matching", 0.2f, {"Number_Vocal", "MainButtonSound.mp3", "Tap Button.mp3", "Wrong_SFX_1.mp3"}},
+        ScreenMix{"find_the_number", 0.2f,
+                  {"Number_Vocal", "MainButtonSound.mp3", "MainButtonSound.mp3", "Tap Button.mp3", "Wrong_SFX_3.mp3"}}),
+    [](const ::testing::TestParamInfo<ScreenMix>& p) { return std::string(p.param.screen); });
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Labels on SDL_ttf: sizes that follow the text, re-rendering only when the
 // text or its style changes, outlines that keep their colour under any label
 // colour, and the font lookup with its fallbacks.
+#include <cmath>
 #include <fstream>
 
+#include "engine/core/text_metrics.h"
 #include "engine/platform/sdl/sdl_text_renderer.h"
 #include "log_capture.h"
 #include "sdl_fixture.h"
@@ -172,6 +174,63 @@ TEST_F(SdlTest, GameFontNameResolvesThroughTheAssetAliases) {
     const std::string path = text->resolveFont("BRLNSDB.ttf");
     EXPECT_NE(path, engine::fallbackFontPath());
     EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+}
+
+}  // namespace
+}  // namespace nz::platformtest
+
+namespace nz::platformtest {
+namespace {
+
+// In the game's font the box is the engine's layout from the committed
+// metrics, the page's too; SDL_ttf's glyphs sit on its baseline: all inside,
+// and as close to the box's nearer edge as the layout's cut leaves them.
+TEST_F(SdlTest, GameFontLabelsTakeTheEnginesBoxWithTheGlyphsOnItsBaseline) {
+    open(512, 384, 512, 384);
+    eng().files().setSearchPaths({NZ_ASSET_DIR});
+    std::vector<uint8_t> bytes;
+    const std::string file = eng().files().fullPathFor("font-metrics.txt");
+    ASSERT_TRUE(eng().platform().readFile(file, &bytes)) << "the game's font metrics";
+    const auto fonts = engine::parseFontMetrics(std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(fonts.count("BRLNSDB.ttf"));
+    struct Case {
+        const char* text;
+        int size, outline;
+        Color3B outlineColour;
+    };
+    for (const Case& c : {Case{"10", 200, 0, Color3B::BLACK}, Case{"7", 150, 6, Color3B::BLACK},
+                          Case{"14", 120, 5, Color3B(230, 20, 20)}}) {
+        SCOPED_TRACE(c.text);
+        engine::Scene* scene = runScene();
+        Label* label = Label::createWithTTF(c.text, "BRLNSDB.ttf", float(c.size));
+        if (c.outline) label->enableOutline(c.outlineColour, c.outline);
+        label->setPosition(256, 192);
+        scene->addChild(label);
+        const auto box = engine::layoutText(fonts.at("BRLNSDB.ttf"), c.text, c.size, c.outline);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(label->getContentSize(), engine::Size(float(box->width), float(box->height)));
+        frames(1);
+        const Frame f = grab();
+        const uint8_t* sky = f.at(0, 0);
+        int first = -1, last = -1;
+        for (int y = 0; y < f.h; ++y) {
+            for (int x = 0; x < f.w; ++x) {
+                const uint8_t* p = f.at(x, y);
+                if (std::abs(p[0] - sky[0]) + std::abs(p[1] - sky[1]) + std::abs(p[2] - sky[2]) > 60) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        // Rows from the top; the box's edges may fall half-way into a row.
+        const double top = 192 - box->height / 2.0, bottom = top + box->height;
+        ASSERT_GE(first, 0) << "nothing drawn";
+        EXPECT_GE(first, std::floor(top));
+        EXPECT_LT(last, std::ceil(bottom));
+        EXPECT_LE(std::min(first - top, bottom - 1 - last), 2.0)
+            << "rows " << first << ".." << last << " in " << top << ".." << bottom;
+    }
 }
 
 }  // namespace

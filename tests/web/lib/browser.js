@@ -49,6 +49,15 @@ export async function waitForGame(page, timeout = 60000) {
   await page.evaluate(() => window.numberZoo.ready);
 }
 
+// A browser with the game started in one tab from `server`: {browser, tab}.
+export async function openGame(server, options = {}) {
+  const browser = await launchBrowser(options);
+  const tab = await openTab(browser);
+  await tab.page.goto(`${server.origin}/`);
+  await waitForGame(tab.page);
+  return { browser, tab };
+}
+
 // A script in the desktop's format run by the page; the same shape the
 // native runner gives back (see native.js).
 export async function runInPage(page, script, seed = 0) {

@@ -14,9 +14,8 @@ function same(a, b) {
 
 // Differences between two dumps of the same moment, as readable lines
 // (empty when they agree). Names, kinds, pictures, texts, visibility, draw
-// order and running actions must be equal; geometry may differ by 0.01. A
-// label's bounding box is left out: it is the size of the text as each
-// platform's own rasteriser measures it.
+// order and running actions must be equal; geometry, labels' boxes
+// included, may differ by 0.01.
 export function dumpDifferences(native, web) {
   const out = [];
   const top = ['time', 'scene', 'transition', 'input_enabled', 'key_listener_enabled', 'music', 'effects',
@@ -35,7 +34,7 @@ export function dumpDifferences(native, web) {
     for (const k of ['name', 'kind', 'texture', 'text', 'font_size', 'color', 'visible', 'z', 'running_actions']) {
       if (!same(a[k], b[k])) out.push(`${here} ${k}: ${JSON.stringify(a[k])} vs ${JSON.stringify(b[k])}`);
     }
-    const geometry = ['position', 'anchor', 'scale', 'rotation', ...(a.kind === 'label' ? [] : ['bounding_box'])];
+    const geometry = ['position', 'anchor', 'scale', 'rotation', 'bounding_box'];
     for (const k of geometry) {
       if (a[k] === undefined && b[k] === undefined) continue;
       if (!near(a[k], b[k])) out.push(`${here} ${k}: ${JSON.stringify(a[k])} vs ${JSON.stringify(b[k])}`);
