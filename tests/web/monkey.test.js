@@ -4,12 +4,12 @@
 // game that still answers.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, launchBrowser, openTab, siteIsBuilt, waitForGame } from './lib/browser.js';
-import { nativeIsBuilt } from './lib/native.js';
+import { SITE, launchBrowser, openTab, waitForGame } from './lib/browser.js';
+import { gameSkip } from './lib/needs.js';
 import { startServer } from './lib/server.js';
 import { drag, screenOf, sleep, tap, waitForScreen } from './lib/game.js';
 
-const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+const skip = gameSkip();
 const EVENTS = Number(process.env.NZ_MONKEY_EVENTS ?? 2000);
 const SEED = Number(process.env.NZ_MONKEY_SEED ?? 20261224);
 let browser;
@@ -114,7 +114,13 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
         await page.goto(`${server.origin}/`);
         await waitForGame(page);
       }
-      if (await page.evaluate(() => window.numberZoo.ended())) {
+      // One question to the page an event: whether the game ended, and the
+      // size its touches are scaled to.
+      const { ended, size } = await page.evaluate(() => ({
+        ended: window.numberZoo.ended(),
+        size: { width: innerWidth, height: innerHeight },
+      }));
+      if (ended) {
         // The game ended itself (exit, Back on the menu): play again.
         await page.click('#play-again');
         continue;
@@ -122,11 +128,11 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
       if (kind === 'tap') {
         const p = point();
         trail[trail.length - 1] += ` ${p.map(Math.round)}`;
-        await tap(page, ...p);
+        await tap(page, ...p, { size });
       } else if (kind === 'drag') {
         const [a, b] = [point(), point()];
         trail[trail.length - 1] += ` ${a.map(Math.round)} -> ${b.map(Math.round)}`;
-        await drag(page, a, b, 50 + rnd() * 300);
+        await drag(page, a, b, 50 + rnd() * 300, { size });
       }
       else if (kind === 'wait') await sleep(rnd() * 400);
       else if (kind === 'key') await page.keyboard.press(rnd() < 0.7 ? 'Escape' : 'a');

@@ -9,22 +9,25 @@ import { runNative } from './native.js';
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Design point -> CSS pixel of the page, whose canvas fills the viewport.
-export async function pagePoint(page, x, y) {
-  const { width, height } = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+// `size` ({width, height}, the page's innerWidth and innerHeight) spares
+// asking the page again when the caller knows them.
+export async function pagePoint(page, x, y, size = null) {
+  const { width, height } = size ?? (await page.evaluate(() => ({ width: innerWidth, height: innerHeight })));
   return [(x / 1024) * width, ((768 - y) / 768) * height];
 }
 
-export async function tap(page, x, y, { touch = false } = {}) {
-  const [px, py] = await pagePoint(page, x, y);
+export async function tap(page, x, y, { touch = false, size = null } = {}) {
+  const [px, py] = await pagePoint(page, x, y, size);
   if (touch) await page.touchscreen.tap(px, py);
   else await page.mouse.click(px, py);
 }
 
 // A finger pressed at one point, moved along the line for `ms`, lifted at
 // the other.
-export async function drag(page, [x1, y1], [x2, y2], ms = 500, { touch = false } = {}) {
-  const [ax, ay] = await pagePoint(page, x1, y1);
-  const [bx, by] = await pagePoint(page, x2, y2);
+export async function drag(page, [x1, y1], [x2, y2], ms = 500, { touch = false, size = null } = {}) {
+  size ??= await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+  const [ax, ay] = await pagePoint(page, x1, y1, size);
+  const [bx, by] = await pagePoint(page, x2, y2, size);
   const steps = Math.max(2, Math.round(ms / 16));
   if (touch) await page.touchscreen.touchStart(ax, ay);
   else {
