@@ -84,8 +84,23 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
   await startBrowser();
   const tab = await openTab(browser);
   const { page } = tab;
-  await page.goto(`${server.origin}/`);
-  await waitForGame(page);
+  // The page tells when its game ends itself (exit, Back on the menu),
+  // rather than being asked before every event; the size its touches are
+  // scaled to is read once a visit (the viewport never changes).
+  let endedSaid = false;
+  await page.exposeFunction('monkeySawTheGameEnd', () => {
+    endedSaid = true;
+  });
+  let size;
+  const visit = async () => {
+    await page.goto(`${server.origin}/`);
+    await waitForGame(page);
+    size = await page.evaluate(() => {
+      window.numberZoo.onGameEnded = () => window.monkeySawTheGameEnd();
+      return { width: innerWidth, height: innerHeight };
+    });
+  };
+  await visit();
   // The rating star opens the store in tabs of their own: closed as they
   // come (the machine has no way out anyway), counted.
   let storeTabs = 0;
@@ -111,18 +126,14 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
       // should: the child comes back to it.
       if (!page.url().startsWith(server.origin)) {
         counts.reopened = (counts.reopened ?? 0) + 1;
-        await page.goto(`${server.origin}/`);
-        await waitForGame(page);
+        endedSaid = false;
+        await visit();
       }
-      // One question to the page an event: whether the game ended, and the
-      // size its touches are scaled to.
-      const { ended, size } = await page.evaluate(() => ({
-        ended: window.numberZoo.ended(),
-        size: { width: innerWidth, height: innerHeight },
-      }));
-      if (ended) {
-        // The game ended itself (exit, Back on the menu): play again.
-        await page.click('#play-again');
+      if (endedSaid) {
+        // The game ended itself: play again, unless a touch on the page's
+        // "play again" already has.
+        endedSaid = false;
+        if (await page.evaluate(() => window.numberZoo.ended())) await page.click('#play-again');
         continue;
       }
       if (kind === 'tap') {

@@ -34,12 +34,19 @@ export async function drag(page, [x1, y1], [x2, y2], ms = 500, { touch = false, 
     await page.mouse.move(ax, ay);
     await page.mouse.down();
   }
-  for (let i = 1; i <= steps; ++i) {
-    const px = ax + ((bx - ax) * i) / steps;
-    const py = ay + ((by - ay) * i) / steps;
+  // A move a frame (16 ms) along the line, each where the finger is due at
+  // that moment: on a busy machine, where the page takes a move only every
+  // few frames, the drag still lasts `ms` (fewer moves, as a finger reports
+  // to a slow screen), not `ms` plus every round trip.
+  const start = Date.now();
+  for (let f = 0; f < 1; ) {
+    f = Math.min(1, Math.max(f + 1 / steps, (Date.now() - start) / ms));
+    const px = ax + (bx - ax) * f;
+    const py = ay + (by - ay) * f;
     if (touch) await page.touchscreen.touchMove(px, py);
     else await page.mouse.move(px, py);
-    await sleep(ms / steps);
+    const early = start + f * ms - Date.now();
+    if (early > 0) await sleep(early);
   }
   if (touch) await page.touchscreen.touchEnd();
   else await page.mouse.up();
