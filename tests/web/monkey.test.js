@@ -4,12 +4,12 @@
 // game that still answers.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, launchBrowser, openTab, siteIsBuilt, waitForGame } from './lib/browser.js';
-import { nativeIsBuilt } from './lib/native.js';
+import { SITE, launchBrowser, openTab, waitForGame } from './lib/browser.js';
+import { gameSkip } from './lib/needs.js';
 import { startServer } from './lib/server.js';
 import { drag, screenOf, sleep, tap, waitForScreen } from './lib/game.js';
 
-const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+const skip = gameSkip();
 const EVENTS = Number(process.env.NZ_MONKEY_EVENTS ?? 2000);
 const SEED = Number(process.env.NZ_MONKEY_SEED ?? 20261224);
 let browser;
@@ -84,8 +84,23 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
   await startBrowser();
   const tab = await openTab(browser);
   const { page } = tab;
-  await page.goto(`${server.origin}/`);
-  await waitForGame(page);
+  // The page tells when its game ends itself (exit, Back on the menu),
+  // rather than being asked before every event; the size its touches are
+  // scaled to is read once a visit (the viewport never changes).
+  let endedSaid = false;
+  await page.exposeFunction('monkeySawTheGameEnd', () => {
+    endedSaid = true;
+  });
+  let size;
+  const visit = async () => {
+    await page.goto(`${server.origin}/`);
+    await waitForGame(page);
+    size = await page.evaluate(() => {
+      window.numberZoo.onGameEnded = () => window.monkeySawTheGameEnd();
+      return { width: innerWidth, height: innerHeight };
+    });
+  };
+  await visit();
   // The rating star opens the store in tabs of their own: closed as they
   // come (the machine has no way out anyway), counted.
   let storeTabs = 0;
@@ -111,22 +126,24 @@ test(`a seeded monkey of ${EVENTS} events leaves no error and a game that answer
       // should: the child comes back to it.
       if (!page.url().startsWith(server.origin)) {
         counts.reopened = (counts.reopened ?? 0) + 1;
-        await page.goto(`${server.origin}/`);
-        await waitForGame(page);
+        endedSaid = false;
+        await visit();
       }
-      if (await page.evaluate(() => window.numberZoo.ended())) {
-        // The game ended itself (exit, Back on the menu): play again.
-        await page.click('#play-again');
+      if (endedSaid) {
+        // The game ended itself: play again, unless a touch on the page's
+        // "play again" already has.
+        endedSaid = false;
+        if (await page.evaluate(() => window.numberZoo.ended())) await page.click('#play-again');
         continue;
       }
       if (kind === 'tap') {
         const p = point();
         trail[trail.length - 1] += ` ${p.map(Math.round)}`;
-        await tap(page, ...p);
+        await tap(page, ...p, { size });
       } else if (kind === 'drag') {
         const [a, b] = [point(), point()];
         trail[trail.length - 1] += ` ${a.map(Math.round)} -> ${b.map(Math.round)}`;
-        await drag(page, a, b, 50 + rnd() * 300);
+        await drag(page, a, b, 50 + rnd() * 300, { size });
       }
       else if (kind === 'wait') await sleep(rnd() * 400);
       else if (kind === 'key') await page.keyboard.press(rnd() < 0.7 ? 'Escape' : 'a');

@@ -5,16 +5,17 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { SITE, launchBrowser, openTab, pageRunsScripts, peek, peekUntil, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
-import { nativeIsBuilt, runNative } from './lib/native.js';
+import { SITE, launchBrowser, openTab, pageRunsScripts, peek, peekUntil, runInPage, waitForGame } from './lib/browser.js';
+import { runNative } from './lib/native.js';
 import { differingShare } from './lib/compare.js';
 import { findNode } from './lib/dump.js';
+import { gameSkip } from './lib/needs.js';
 import { startServer } from './lib/server.js';
 import { buildOf, cachedFiles, copySite, makeInstallable, visitUntil, waitForWorker } from './lib/site.js';
 import { cacheName } from './lib/worker.js';
 import { drag, sleep, tap, waitForScreen } from './lib/game.js';
 
-const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+const skip = gameSkip();
 let server;
 let browser;
 
@@ -77,36 +78,71 @@ test('the page asks only its own origin, under a policy that allows nothing else
 });
 
 // The star opens the store link in a tab of its own with no way back to the
-// game (noopener), and only an https one; the desktop's link (appstream:)
-// is refused with one log line.
-test('the rating star opens only an https store link, in a tab with no way back to the game', { skip }, async () => {
-  const tab = await openGame();
-  await sleep(1200);
-  const opened = new Promise((resolve) => {
-    const seen = (target) => {
-      if (target.type() !== 'page') return;
-      browser.off('targetcreated', seen);
-      resolve(target);
-    };
-    browser.on('targetcreated', seen);
-    setTimeout(() => {
-      browser.off('targetcreated', seen);
-      resolve(null);
-    }, 4000);
+// game (noopener), and only an https one; without a link of its own the
+// page has the desktop's (appstream:), refused with one log line. The page
+// with a link is served from a server of its own (its own origin, so no
+// service worker of the other hands it the plain page).
+const STORE_LINK = 'https://store.numberzoo.invalid/app';
+const RATING_CASES = [
+  { name: 'the page as built (no store link)', link: null },
+  { name: 'a page with an https store link', link: STORE_LINK },
+];
+for (const { name, link } of RATING_CASES) {
+  test(`the rating star, ${name}: only an https link opens, in a tab with no way back to the game`, { skip }, async () => {
+    let linked = null;
+    if (link) {
+      const html = fs
+        .readFileSync(path.join(SITE, 'index.html'), 'utf8')
+        .replace('<meta name="numberzoo-store-url" content="">', `<meta name="numberzoo-store-url" content="${link}">`);
+      assert.ok(html.includes(link), 'the page has the store link meta to fill');
+      linked = await startServer({ root: SITE, extra: { '/index.html': html } });
+    }
+    const origin = linked?.origin ?? server.origin;
+    const tab = await openTab(browser);
+    try {
+      await tab.page.goto(`${origin}/index.html`);
+      await waitForGame(tab.page);
+      await sleep(1200);
+      const opened = new Promise((resolve) => {
+        const seen = (target) => {
+          if (target.type() !== 'page') return;
+          browser.off('targetcreated', seen);
+          resolve(target);
+        };
+        browser.on('targetcreated', seen);
+        setTimeout(() => {
+          browser.off('targetcreated', seen);
+          resolve(null);
+        }, 4000);
+      });
+      await tap(tab.page, 65, 710);
+      const target = await opened;
+      const log = await tab.page.evaluate(() => window.numberZoo.log());
+      if (link) {
+        assert.ok(target, `a tab opened\n${log}`);
+        assert.equal(target.url(), link);
+        // The tab still names its opener (openerId); noopener is whether it
+        // can reach it.
+        const cdp = await browser.target().createCDPSession();
+        const { targetInfos } = await cdp.send('Target.getTargets');
+        await cdp.detach();
+        const info = targetInfos.find((i) => i.type === 'page' && i.url === link);
+        assert.ok(info, JSON.stringify(targetInfos));
+        assert.equal(info.canAccessOpener, false, 'opened with noopener');
+        await (await target.page())?.close();
+        assert.doesNotMatch(log, /open link refused/);
+      } else {
+        assert.equal(target, null, 'no tab opened');
+        assert.equal(log.split('\n').filter((l) => /open link refused \(the page opens https addresses only\)/.test(l)).length, 1, log);
+      }
+      assert.deepEqual(tab.requests.filter((u) => new URL(u).origin !== origin), [], 'the game itself asks nothing of the store');
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await tab.page.close();
+      await linked?.stop();
+    }
   });
-  await tap(tab.page, 65, 710);
-  const target = await opened;
-  const log = await tab.page.evaluate(() => window.numberZoo.log());
-  if (target) {
-    assert.match(target.url(), /^https:\/\//);
-    assert.equal(target.opener(), undefined, 'opened with noopener');
-    await (await target.page())?.close();
-  } else {
-    assert.match(log, /open link refused \(the page opens https addresses only\)/);
-  }
-  assert.deepEqual(tab.requests.filter((u) => !sameOrigin(u)), [], 'the game itself asks nothing of the store');
-  await tab.page.close();
-});
+}
 
 test('no sound before the first touch, sound after it; hiding the page pauses it', { skip }, async () => {
   const locked = await launchBrowser({ autoplay: false });

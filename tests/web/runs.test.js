@@ -2,13 +2,15 @@
 // and seed must give the same dumps, pictures, sounds and host calls.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, launchBrowser, openTab, pageRunsScripts, pngOfDataUrl, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
-import { dumpDifferences, differingShare } from './lib/compare.js';
+import { SITE, launchBrowser, openTab, pageRunsScripts, pngOfDataUrl, runInPage, waitForGame } from './lib/browser.js';
+import { boxDifferences, decodePng, dumpDifferences, differingShare } from './lib/compare.js';
+import { PNG } from 'pngjs';
 import { findNode, at } from './lib/dump.js';
-import { nativeIsBuilt, runNative } from './lib/native.js';
+import { outputsOf, runNative } from './lib/native.js';
+import { gameSkip } from './lib/needs.js';
 import { startServer } from './lib/server.js';
 
-const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+const skip = gameSkip();
 let server;
 let browser;
 let tab;
@@ -27,20 +29,17 @@ after(async () => {
   await server?.stop();
 });
 
-// Checked inside each test: node decides `skip` before `before` has run.
-async function scriptsOrSkip(t) {
-  if (skip) return false;
-  if (!(await pageRunsScripts(tab.page))) {
-    t.skip('this build of the page has no scripted runs');
-    return false;
-  }
-  return true;
+// The page's build always has scripted runs: without its entry point the
+// suite fails rather than turning to skipped. Checked inside each test:
+// node decides `skip` before `before` has run.
+async function assertScriptsRun() {
+  assert.ok(await pageRunsScripts(tab.page), "the page's build has no numberZoo.run or _numberzoo_run");
 }
 
 const audioLine = (a) => `${a.time} ${a.call} ${a.file ?? ''} ${a.id ?? ''}`;
 
-test('every screen: the same dumps, pictures, sounds and host calls as the desktop', async (t) => {
-  if (!(await scriptsOrSkip(t))) return;
+test('every screen: the same dumps, pictures, sounds and host calls as the desktop', { skip }, async () => {
+  await assertScriptsRun();
   const script =
     'wait 1.5\nscreenshot menu.png\ndump menu.json\ntap 900 660\nwait 2\nscreenshot learn.png\ndump learn.json\n' +
     'tap 70 710\nwait 3\ntap 900 500\nwait 2\nscreenshot match.png\ndump match.json\ntap 70 710\nwait 3\n' +
@@ -51,23 +50,67 @@ test('every screen: the same dumps, pictures, sounds and host calls as the deskt
   assert.equal(web.exitCode, 0, web.log);
   const scenes = Object.values(web.dumps).map((d) => d.scene);
   assert.deepEqual(scenes, ['MainScreen', 'LearnNumbers', 'LearnJigsawNumber', 'LearnJigsawPuzzle', 'MainScreen']);
+  const { dumps, screenshots } = outputsOf(script);
+  assert.deepEqual(Object.keys(native.dumps).sort(), [...dumps].sort(), 'the desktop wrote every dump');
+  assert.deepEqual(Object.keys(native.screenshots).sort(), [...screenshots].sort(), 'the desktop wrote every screenshot');
   for (const [name, dump] of Object.entries(native.dumps)) {
     assert.deepEqual(dumpDifferences(dump, web.dumps[name]), [], name);
   }
   for (const [name, png] of Object.entries(native.screenshots)) {
     assert.ok(web.screenshots[name], name);
+    const webPng = pngOfDataUrl(web.screenshots[name]);
     // Text is rasterised by each platform's own font engine, edges sampled
-    // a little differently; a missing or misplaced picture is far more.
-    assert.ok(differingShare(png, pngOfDataUrl(web.screenshots[name]), 48) < 0.02, name);
+    // a little differently (up to 5 % of a label's box); a missing or
+    // misplaced picture changes most of its own box.
+    assert.deepEqual(boxDifferences(png, webPng, native.dumps[name.replace(/\.png$/, '.json')]), [], name);
+    assert.ok(differingShare(png, webPng, 48) < 0.02, name);
   }
   assert.deepEqual(web.audio.map(audioLine), native.audio.map(audioLine));
   assert.deepEqual(web.host, native.host);
 });
 
+// What the whole-screen share lets through (under 2 % of the screen): a
+// button gone, or drawn 24 pixels off, in the desktop's own picture of
+// Learn Numbers. The comparison by boxes must name it.
+test('the screen comparison names a missing or misplaced button', { skip }, () => {
+  const script = 'wait 1\ntap 900 660\nwait 2.5\nscreenshot learn.png\ndump learn.json\n';
+  const native = runNative(script, { seed: 5 });
+  assert.equal(native.exitCode, 0, native.stderr);
+  const png = native.screenshots['learn.png'];
+  const dump = native.dumps['learn.json'];
+  assert.ok(png && dump, 'the desktop wrote its screenshot and dump');
+  assert.deepEqual(boxDifferences(png, png, dump), []);
+  for (const name of ['Back_Button', 'Sound_Switch', 'Next_Button']) {
+    for (const fault of ['missing', 'misplaced']) {
+      const spoilt = spoil(png, findNode(dump.nodes, name).bounding_box, fault);
+      assert.ok(differingShare(png, spoilt, 48) < 0.02, `${name} ${fault}: small on the screen`);
+      const found = boxDifferences(png, spoilt, dump);
+      assert.equal(found.length, 1, `${name} ${fault}: ${found}`);
+      assert.match(found[0], new RegExp(`/${name}: `));
+    }
+  }
+});
+
+// The picture with the box [x, y, w, h] (design units, origin bottom left)
+// painted over: by the column just left of it ('missing', the sky behind
+// a button there), or by what lies 24 pixels to its left ('misplaced').
+function spoil(pngBuffer, [bx, by, bw, bh], fault) {
+  const img = decodePng(pngBuffer);
+  const x0 = Math.floor(bx);
+  const y0 = Math.floor(img.height - by - bh);
+  for (let y = y0; y < Math.ceil(y0 + bh); ++y) {
+    for (let x = x0; x < Math.ceil(x0 + bw); ++x) {
+      const from = fault === 'missing' ? Math.max(0, x0 - 1) : Math.max(0, x - 24);
+      img.data.copyWithin((y * img.width + x) * 4, (y * img.width + from) * 4, (y * img.width + from) * 4 + 4);
+    }
+  }
+  return PNG.sync.write(img);
+}
+
 // The label's box hugs its glyphs in the page too: at home the number to
 // drag stays clear of the row, so a plain tap on it is only a pick-up.
-test('a plain tap on the number to drag plays only the tap, board after board', async (t) => {
-  if (!(await scriptsOrSkip(t))) return;
+test('a plain tap on the number to drag plays only the tap, board after board', { skip }, async () => {
+  await assertScriptsRun();
   const script = 'wait 1.0\ntap 900 500\nwait 1.4\ntap 512 250\nwait 0.5\n';
   for (const seed of [1, 2, 4, 5, 6, 7, 8]) {
     const web = await runInPage(tab.page, script, seed);
@@ -78,8 +121,8 @@ test('a plain tap on the number to drag plays only the tap, board after board', 
   }
 });
 
-test('a bad script line names itself and runs nothing, as on the desktop', async (t) => {
-  if (!(await scriptsOrSkip(t))) return;
+test('a bad script line names itself and runs nothing, as on the desktop', { skip }, async () => {
+  await assertScriptsRun();
   const web = await runInPage(tab.page, 'wait 1\njump 3 4\n', 0);
   const native = runNative('wait 1\njump 3 4\n');
   assert.equal(web.exitCode, 2);
@@ -92,8 +135,8 @@ test('a bad script line names itself and runs nothing, as on the desktop', async
 
 // The desktop's end-to-end play, in the page: each activity played through,
 // the music switched off and still off on the menu.
-test('a child plays every activity in the page', async (t) => {
-  if (!(await scriptsOrSkip(t))) return;
+test('a child plays every activity in the page', { skip }, async () => {
+  await assertScriptsRun();
   let script = '';
   const play = async (more) => {
     script += more;

@@ -4,12 +4,12 @@
 // shows in what the next launch writes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, launchBrowser, openTab, siteIsBuilt, waitForGame } from './lib/browser.js';
-import { nativeIsBuilt } from './lib/native.js';
+import { SITE, launchBrowser, openTab, waitForGame } from './lib/browser.js';
+import { gameSkip } from './lib/needs.js';
 import { startServer } from './lib/server.js';
 import { sleep, tap, waitForScreen } from './lib/game.js';
 
-const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+const skip = gameSkip();
 let server;
 let browser;
 
@@ -34,8 +34,7 @@ const stored = (page) =>
     return out;
   });
 
-test('what the game keeps survives a reload, and a damaged value reads as missing', async () => {
-  if (skip) return;
+test('what the game keeps survives a reload, and a damaged value reads as missing', { skip }, async () => {
   const tab = await openTab(browser);
   await tab.page.goto(`${server.origin}/`);
   await waitForGame(tab.page);
@@ -68,8 +67,7 @@ test('what the game keeps survives a reload, and a damaged value reads as missin
   await tab.page.close();
 });
 
-test('with storage refused the game still plays, its settings in memory', async () => {
-  if (skip) return;
+test('with storage refused the game still plays, its settings in memory', { skip }, async () => {
   const tab = await openTab(browser);
   // What Chromium does when a page may keep no data (site data blocked).
   await tab.page.evaluateOnNewDocument(() => {

@@ -6,7 +6,10 @@
 #include <limits>
 #include <cstddef>
 #include <functional>
-#ifdef __SSE2__
+// NZ_COMPOSITOR_SCALAR builds the plain C++ path an SSE2 machine would
+// otherwise never compile, so that its tests run here too.
+#if defined(__SSE2__) && !defined(NZ_COMPOSITOR_SCALAR)
+#define NZ_COMPOSITOR_SSE2 1
 #include <emmintrin.h>
 #endif
 #include <type_traits>
@@ -102,7 +105,7 @@ inline bool rowInside(Fixed u, Fixed v, Fixed du, Fixed dv, int count, int w, in
 
 // Each branch below gives `span` (one row of a quad) and its operations:
 // CopyOp, OverOp, AddOp, PlainOp (no tint) and tintOp().
-#ifdef __SSE2__
+#ifdef NZ_COMPOSITOR_SSE2
 // Pixels widened to 16-bit lanes, B G R A of one pixel in lanes 0-3 (and
 // of a second one in lanes 4-7). Every product below is at most 255 * 256,
 // which unsigned 16-bit lanes hold.
@@ -515,6 +518,14 @@ void QuadRaster::draw(PixelFrame& frame, const PixelRect& clip) const {
         const Fixed v = fixed(V0_ + dVdx_ * xc + dVdy_ * yc) + Fixed(x0 - rowStart) * stepV_;
         spanRow(dst, n, *t, u, v, stepU_, stepV_, tint_, tinted_, q.blend, copy_);
     }
+}
+
+const char* compositorLanes() {
+#ifdef NZ_COMPOSITOR_SSE2
+    return "sse2";
+#else
+    return "scalar";
+#endif
 }
 
 void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip) { QuadRaster(q).draw(frame, clip); }

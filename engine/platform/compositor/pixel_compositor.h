@@ -149,6 +149,9 @@ inline uint32_t premultipliedPixel(uint32_t c) {
 }
 
 // Draws `q` into `frame`, only inside `clip` (which must lie in the frame).
+// Sampling and blending run on SSE2 lanes where the compiler has them, else
+// (or with NZ_COMPOSITOR_SCALAR) in plain C++: compositorLanes() says which.
+const char* compositorLanes();
 void compositeQuad(PixelFrame& frame, const CompositeQuad& q, const PixelRect& clip);
 
 class PixelCompositor {

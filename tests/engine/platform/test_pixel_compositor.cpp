@@ -54,6 +54,17 @@ void expectPixelNear(uint32_t actual, uint32_t expected, int tolerance, const ch
 
 PixelFrame frameOf(int w, int h, uint32_t pixel) { return PixelFrame::owned(w, h, pixel); }
 
+// The build holds the path it was asked for (NZ_COMPOSITOR_SCALAR forces
+// the plain one, what a machine without SSE2 runs), so that the tests below,
+// and the software reference pictures, are known to have held it.
+TEST(CompositorLanes, TheBuildDrawsOnThePathItAskedFor) {
+#if defined(NZ_COMPOSITOR_SCALAR) || !defined(__SSE2__)
+    EXPECT_STREQ(engine::compositorLanes(), "scalar");
+#else
+    EXPECT_STREQ(engine::compositorLanes(), "sse2");
+#endif
+}
+
 // --- one quad ---------------------------------------------------------------------
 
 struct BlendCase {

@@ -5,15 +5,17 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { REPO, launchBrowser, openTab } from './browser.js';
+import { skipUnless } from './needs.js';
 import { startServer } from './server.js';
 
 export const FIXTURES = process.env.NZ_WEB_FIXTURES ?? path.join(REPO, 'build/web/fixtures');
 
-// The test's skip reason while the fixture is not built, else false.
+// The test's skip reason while the fixture is not built, else false (see
+// needs.js).
 export function fixtureSkip(name) {
-  return fs.existsSync(path.join(FIXTURES, name, `${name}.js`))
-    ? false
-    : 'build the web preset first (it builds the fixture pages)';
+  return skipUnless(
+    fs.existsSync(path.join(FIXTURES, name, `${name}.js`)) ? false : 'build the web preset first (it builds the fixture pages)',
+  );
 }
 
 // Loads fixtures/<name>/index.html<query> and resolves to its window.fixture

@@ -9,34 +9,44 @@ import { runNative } from './native.js';
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Design point -> CSS pixel of the page, whose canvas fills the viewport.
-export async function pagePoint(page, x, y) {
-  const { width, height } = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+// `size` ({width, height}, the page's innerWidth and innerHeight) spares
+// asking the page again when the caller knows them.
+export async function pagePoint(page, x, y, size = null) {
+  const { width, height } = size ?? (await page.evaluate(() => ({ width: innerWidth, height: innerHeight })));
   return [(x / 1024) * width, ((768 - y) / 768) * height];
 }
 
-export async function tap(page, x, y, { touch = false } = {}) {
-  const [px, py] = await pagePoint(page, x, y);
+export async function tap(page, x, y, { touch = false, size = null } = {}) {
+  const [px, py] = await pagePoint(page, x, y, size);
   if (touch) await page.touchscreen.tap(px, py);
   else await page.mouse.click(px, py);
 }
 
 // A finger pressed at one point, moved along the line for `ms`, lifted at
 // the other.
-export async function drag(page, [x1, y1], [x2, y2], ms = 500, { touch = false } = {}) {
-  const [ax, ay] = await pagePoint(page, x1, y1);
-  const [bx, by] = await pagePoint(page, x2, y2);
+export async function drag(page, [x1, y1], [x2, y2], ms = 500, { touch = false, size = null } = {}) {
+  size ??= await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+  const [ax, ay] = await pagePoint(page, x1, y1, size);
+  const [bx, by] = await pagePoint(page, x2, y2, size);
   const steps = Math.max(2, Math.round(ms / 16));
   if (touch) await page.touchscreen.touchStart(ax, ay);
   else {
     await page.mouse.move(ax, ay);
     await page.mouse.down();
   }
-  for (let i = 1; i <= steps; ++i) {
-    const px = ax + ((bx - ax) * i) / steps;
-    const py = ay + ((by - ay) * i) / steps;
+  // A move a frame (16 ms) along the line, each where the finger is due at
+  // that moment: on a busy machine, where the page takes a move only every
+  // few frames, the drag still lasts `ms` (fewer moves, as a finger reports
+  // to a slow screen), not `ms` plus every round trip.
+  const start = Date.now();
+  for (let f = 0; f < 1; ) {
+    f = Math.min(1, Math.max(f + 1 / steps, (Date.now() - start) / ms));
+    const px = ax + (bx - ax) * f;
+    const py = ay + (by - ay) * f;
     if (touch) await page.touchscreen.touchMove(px, py);
     else await page.mouse.move(px, py);
-    await sleep(ms / steps);
+    const early = start + f * ms - Date.now();
+    if (early > 0) await sleep(early);
   }
   if (touch) await page.touchscreen.touchEnd();
   else await page.mouse.up();
