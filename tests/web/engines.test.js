@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { SITE, siteIsBuilt } from './lib/browser.js';
-import { nativeIsBuilt } from './lib/native.js';
+import { gameSkip, skipUnless } from './lib/needs.js';
 import { startServer } from './lib/server.js';
 import { sleep, screenOfPng } from './lib/game.js';
 import { engineMissing, openFirefox, openWebKit, startXvfb } from './lib/engines.js';
@@ -56,13 +56,10 @@ async function waitForScreen(tab, name) {
 
 const stored = (tab, key) => tab.evaluate(`() => localStorage.getItem('numberzoo/${key}')`);
 
+const unbuilt = gameSkip();
 for (const [engine, open] of [['firefox', openFirefox], ['webkit', openWebKit]]) {
-  const why =
-    engineMissing(engine) ||
-    (!siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false);
-  // CI installs every engine: there a missing one is a failure, not a skip.
-  test(`${engine}: the page starts, plays and keeps its settings`, { skip: process.env.CI ? false : why }, async () => {
-    assert.equal(why, false, why);
+  const why = unbuilt || skipUnless(engineMissing(engine));
+  test(`${engine}: the page starts, plays and keeps its settings`, { skip: why }, async () => {
     xvfb ??= await startXvfb();
     const tab = await open(xvfb.display);
     try {
