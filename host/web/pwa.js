@@ -18,9 +18,16 @@
   if ('serviceWorker' in navigator && window.isSecureContext) {
     state.serviceWorker = 'registering';
     window.addEventListener('load', () => {
-      // The worker precaches the picture set this page uses (page.js) and no other.
+      // The worker precaches the picture set this page uses (page.js) and no
+      // other. Once one is installed it keeps its set: a window of another
+      // density fetches its own pictures as it goes (the worker keeps what is
+      // used), instead of installing the worker anew and reloading the page.
       const pictures = window.numberZoo && window.numberZoo.pictureSet;
-      navigator.serviceWorker.register(pictures ? `sw.js?pictures=${pictures}` : 'sw.js').then(
+      const wanted = pictures ? `sw.js?pictures=${pictures}` : 'sw.js';
+      navigator.serviceWorker.getRegistration().then((existing) => {
+        const installed = existing && (existing.active || existing.waiting || existing.installing);
+        return navigator.serviceWorker.register(installed ? installed.scriptURL : wanted);
+      }).then(
         (registration) => {
           state.serviceWorker = 'registered';
           keepUpToDate(registration);

@@ -37,7 +37,12 @@ test('a first visit, the worker installed, downloads the page about once', { ski
     const pageBytes = precached.reduce((sum, f) => sum + fs.statSync(path.join(copy, f)).size, 0);
     const sent = host.log.reduce((sum, e) => sum + e.bytes, 0);
     assert.ok(pageBytes > 1e6, `the page is ${pageBytes} bytes`);
-    assert.equal(precached.length, Object.keys(filesOf(copy)).filter((f) => !f.startsWith('lang/') || f === 'lang/index.json').length);
+    // Every file but the other languages' voices and the picture set this screen does not use.
+    const set = await tab.page.evaluate(() => window.numberZoo.pictureSet);
+    const wanted = Object.keys(filesOf(copy)).filter(
+      (f) => (!f.startsWith('lang/') || f === 'lang/index.json') && (!f.startsWith('pictures/') || !/^pictures\/[^/]+\//.test(f) || f.startsWith(`pictures/${set}/`)),
+    );
+    assert.equal(precached.length, wanted.length);
     t.diagnostic(`sent ${sent} bytes for a page of ${pageBytes}`);
     assert.ok(sent <= 1.1 * pageBytes, `sent ${sent} bytes for a page of ${pageBytes}`);
     assert.deepEqual(tab.errors, []);
@@ -130,10 +135,11 @@ test('a tab kept open takes a new build on the menu, whole, and not while an act
     // Back to the menu: the new build, the whole page of it, and only its cache.
     await tap(tab.page, 70, 710);
     await waitForBuild(tab.page, 'two');
-    // Only what changed came over the network: the rest of the new build is
-    // this browser's HTTP cache's, checked against the new hashes.
-    const updateBytes = host.log.slice(before).reduce((sum, e) => sum + e.bytes, 0);
-    assert.ok(updateBytes < 50000, `the update sent ${updateBytes} bytes`);
+    // Only what changed came over the network (the worker's script is asked
+    // for at every check, and the browser compares it): the rest of the new
+    // build is this browser's HTTP cache's, checked against the new hashes.
+    const sent = host.log.slice(before).filter((e) => e.bytes > 0).map((e) => e.path);
+    assert.deepEqual([...new Set(sent)].sort(), ['/index.html', '/sw.js'], `the update sent ${sent.join(' ')}`);
     assert.equal(await controllingBuild(tab.page), second);
     assert.deepEqual(Object.keys(await cachedFiles(tab.page)), [cacheName(host.origin, second)]);
 
