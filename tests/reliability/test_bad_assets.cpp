@@ -10,6 +10,10 @@
 // whose program draws several times slower, takes every second of those
 // files. NZ_ASSET_CASES=all runs all four for every file. Each case is its own test, so ctest runs them
 // side by side.
+//
+// The files of every damage play on OpenGL, as a headless run does by default; the others on the
+// software compositor, which loads pictures ahead on worker threads and so takes the other loading
+// path a damaged file can meet, at a tenth of the CPU (Mesa's rasteriser redraws every pixel).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -112,7 +116,11 @@ TEST_P(BadAsset, TheGamePlaysEveryScreenAndNamesTheFileOnce) {
         writeFile(path, bytes);
     }
 
-    ASSERT_EQ(playIn(dir, kEveryScreenScript, {"--assets", assets, "--seed", "3", "--audio-log", "audio.jsonl"}), 0)
+    const bool everyDamage = std::count(kEveryDamage.begin(), kEveryDamage.end(), c.file) > 0;
+    ASSERT_EQ(playIn(dir, kEveryScreenScript,
+                     {"--assets", assets, "--seed", "3", "--audio-log", "audio.jsonl", "--renderer",
+                      everyDamage ? "gl" : "software"}),
+              0)
         << readAll(dir + "/stderr.txt");
     for (size_t i = 0; i < kEveryScreenDumps.size(); ++i) {
         const json dump = readDump(dir + "/" + kEveryScreenDumps[i]);
