@@ -11,11 +11,15 @@ namespace {
 
 class MonkeyStream : public ::testing::TestWithParam<uint64_t> {};
 
+// The first seed draws on OpenGL, the others on the software compositor: the
+// streams are what differ from seed to seed, and Mesa's rasteriser, which
+// redraws every pixel, costs each stream ten times the CPU.
 TEST_P(MonkeyStream, KeepsTheGameHealthy) {
     monkey::keepGraphicsDriversLoaded();
     MonkeyConfig config;
     config.seed = GetParam();
     config.events = 10000;
+    config.softwareRenderer = config.seed != 1;
     const MonkeyReport report = runMonkey(config);
     SCOPED_TRACE(describe(report));
     EXPECT_TRUE(report.failures.empty());
