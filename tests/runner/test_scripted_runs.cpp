@@ -245,8 +245,10 @@ TEST(ScriptedRun, AWindowOfTwiceTheDesignDrawsThe2xPicturesAndPlaysTheSameGame) 
     const std::string script =
         "wait 1.5\ndump menu.json\ntap 900 660\nwait 2\ndump learn.json\nkey back\nwait 3\n"
         "tap 900 500\nwait 2\ndump match.json\ntap 70 710\nwait 3\ntap 900 340\nwait 2\ndump find.json\n";
-    auto small = runProgram(script, {"--seed", "5"});
-    auto large = runProgram(script, {"--seed", "5", "--window", "2048x1536"});
+    // On the software compositor: four times the pixels on Mesa's rasteriser cost a minute of CPU, and
+    // the drawing of 2x pictures on both renderers is the picture-set tests' (test_picture_sets.cpp).
+    auto small = runProgram(script, {"--seed", "5", "--renderer", "software"});
+    auto large = runProgram(script, {"--seed", "5", "--window", "2048x1536", "--renderer", "software"});
     ASSERT_EQ(small.status, 0) << small.stderrText;
     ASSERT_EQ(large.status, 0) << large.stderrText;
     EXPECT_NE(small.log.find("pictures: the 1x set"), std::string::npos) << small.log;
