@@ -3,6 +3,8 @@
 // data/tone_2s.mp3: a 2 s 440 Hz sine made with sox and lame for these tests.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -255,10 +257,22 @@ protected:
         std::fclose(f);
         return path;
     }
+    // The device the mixer opened: the one open device that plays.
+    static SDL_AudioDeviceID mixerDevice() {
+        for (SDL_AudioDeviceID id = 2; id < 64; ++id) {
+            if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+        }
+        return 0;
+    }
+    // Runs on the audio thread; the test reads the peak from its own.
     static void meter(void* self, Uint8* stream, int len) {
-        auto* peak = static_cast<int*>(self);
+        auto* peak = static_cast<std::atomic<int>*>(self);
         const auto* s = reinterpret_cast<const Sint16*>(stream);
-        for (int i = 0; i < len / 2; ++i) *peak = std::max(*peak, std::abs(int(s[i])));
+        int loudest = 0;
+        for (int i = 0; i < len / 2; ++i) loudest = std::max(loudest, std::abs(int(s[i])));
+        int seen = peak->load();
+        while (loudest > seen && !peak->compare_exchange_weak(seen, loudest)) {
+        }
     }
 
     void SetUp() override {
@@ -305,15 +319,17 @@ TEST_P(MixPeak, TheLoudestOverlapStaysUnderFullScale) {
 
     audio_->playBackgroundMusic("Background_Music.mp3", true);
     audio_->setBackgroundMusicVolume(m.musicVolume);
-    int peak = 0;
+    std::atomic<int> peak{0};
     Mix_SetPostMix(&MixPeak::meter, &peak);
-    SDL_LockAudio();  // every effect starts in the same mix
+    // Every effect starts in the same mix: the mixer's device is locked while
+    // they start (SDL_LockAudio would lock only a device opened the old way).
+    const SDL_AudioDeviceID device = mixerDevice();
+    ASSERT_NE(device, 0u);
+    SDL_LockAudioDevice(device);
     for (const std::string& file : files) audio_->playEffect(file);
-    SDL_UnlockAudio();
+    SDL_UnlockAudioDevice(device);
     SDL_Delay(Uint32(1000 * latest / size_t(frequency_)) + 400);
-    SDL_LockAudio();
-    const float level = float(peak) / 32768.f;
-    SDL_UnlockAudio();
+    const float level = float(peak.load()) / 32768.f;
     EXPECT_LT(level, 0.891f) << "peak " << 20 * std::log10(level) << " dBFS";
     EXPECT_GT(level, 0.25f) << "the sounds are heard";
 }
