@@ -13,13 +13,23 @@ class MonkeyStream : public ::testing::TestWithParam<uint64_t> {};
 
 // The first seed draws on OpenGL, the others on the software compositor: the
 // streams are what differ from seed to seed, and Mesa's rasteriser, which
-// redraws every pixel, costs each stream ten times the CPU.
+// redraws every pixel, costs each stream ten times the CPU. Under the address
+// sanitizer it is the other way round (the compositor's loops are ours, and
+// instrumented; Mesa's are not), so there every seed draws on OpenGL.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSoftwareIsCheaper = false;
+#elif defined(__has_feature)
+constexpr bool kSoftwareIsCheaper = !__has_feature(address_sanitizer);
+#else
+constexpr bool kSoftwareIsCheaper = true;
+#endif
+
 TEST_P(MonkeyStream, KeepsTheGameHealthy) {
     monkey::keepGraphicsDriversLoaded();
     MonkeyConfig config;
     config.seed = GetParam();
     config.events = 10000;
-    config.softwareRenderer = config.seed != 1;
+    config.softwareRenderer = kSoftwareIsCheaper && config.seed != 1;
     const MonkeyReport report = runMonkey(config);
     SCOPED_TRACE(describe(report));
     EXPECT_TRUE(report.failures.empty());
