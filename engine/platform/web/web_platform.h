@@ -28,6 +28,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/platform.h"
+#include "engine/core/platform_base.h"
 #include "engine/platform/web/web_renderer.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ struct WebPlatformConfig {
 
 std::unique_ptr<AudioBackend> createWebAudioBackend();
 
-class WebPlatform : public Platform {
+class WebPlatform : public PlatformBase {
 public:
     // Null, with one log line, when the canvas is missing.
     static std::unique_ptr<WebPlatform> create(const WebPlatformConfig& config, Engine& engine);
@@ -69,7 +70,6 @@ public:
     // The game ended itself (the host decides when): the page shows
     // its "play again" picture, and the browser's back leaves the page again.
     void gameEnded();
-    bool isInBackground() const { return background_; }
     WebRenderer* renderer() const;
 
     // From the page's listeners (web_platform.js); a touch's x and y are 0..1
@@ -100,14 +100,7 @@ private:
     bool touchDown_ = false;
     std::function<bool()> loopFrame_;
     std::function<void()> finished_;
-    double nextStep_ = 0;  // when the next fixed step is due, in the page's milliseconds
-    // What this platform put into the engine, to take back only what is
-    // still ours when it goes.
-    Renderer* renderer_ = nullptr;
-    TextRenderer* text_ = nullptr;
-    TextureLoader* loader_ = nullptr;
-    PlatformServices* services_ = nullptr;
-    AudioEngine* audio_ = nullptr;
+    FixedStepPacer pacer_;
 };
 
 }  // namespace engine
