@@ -175,7 +175,7 @@ void WebPlatform::frameTick() {
         engine_.setRenderingEnabled(true);
         pacer_.settle(started / 1000.0);
     }
-    nz_web_frame_time(emscripten_get_now() - started);
+    if (frameCost_) frameCost_(emscripten_get_now() - started);
     if (going) return;
     emscripten_cancel_main_loop();
     loopFrame_ = nullptr;
@@ -221,7 +221,7 @@ void WebPlatform::gameEnded() { nz_web_game_ended(); }
 
 }  // namespace engine
 
-// The page's listeners call these (web_platform.js).
+// The page's listeners call these (web_page.js).
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void nz_web_touch(int phase, double x, double y) {

@@ -190,7 +190,7 @@ bool WebRenderer::ready() {
     if (program_) return makeCurrentIfMade(*context_);
     if (setUpTried_) return false;
     setUpTried_ = true;
-    // A page whose WebGL was lost for good comes back without it (web_platform.js).
+    // A page whose WebGL was lost for good comes back without it (web_page.js).
     if (!nz_web_webgl_lost() && makeContextCurrent(*context_) && setUp()) return true;
     startCanvas();
     return false;

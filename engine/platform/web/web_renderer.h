@@ -11,7 +11,7 @@
 // on its own, as on the desktop.
 // Limitations: 16-bit indices (a batch is drawn early at 65 536 vertices); no
 // clipping; a lost WebGL context is not rebuilt: the page reloads once the
-// browser gives it back, or without WebGL when it does not (web_platform.js).
+// browser gives it back, or without WebGL when it does not (web_page.js).
 // Dependencies: emscripten's libGL (WebGL through GLES2) and html5.h.
 #pragma once
 
