@@ -6,13 +6,16 @@
 
 mergeInto(LibraryManager.library, {
   $nzAudio__deps: ['$nzWeb', '$FS', 'nz_web_sound_state', 'free'],
-  // What the page's tests read of the sound: the mix's peaks, and the state.
-  $nzAudio__postset: "Module['mixPeak'] = function(plan) { return nzAudio.mixPeak(plan); };" +
-                     "Module['outputPeak'] = function() { return nzAudio.outputPeak.apply(nzAudio, arguments); };" +
-                     "Module['soundState'] = function() {" +
-                     "  var p = _nz_web_sound_state(), text = UTF8ToString(p);" +
-                     "  _free(p);" +
-                     "  return JSON.parse(text);" +
+  // What the page's tests read of the sound once a game is on the page: the
+  // mix's peaks, and the state.
+  $nzAudio__postset: "nzWeb.onInstall = function() {" +
+                     "  Module['mixPeak'] = function(plan) { return nzAudio.mixPeak(plan); };" +
+                     "  Module['outputPeak'] = nzAudio.outputPeak;" +
+                     "  Module['soundState'] = function() {" +
+                     "    var p = _nz_web_sound_state(), text = UTF8ToString(p);" +
+                     "    _free(p);" +
+                     "    return JSON.parse(text);" +
+                     "  };" +
                      "};",
   $nzAudio: {
     ctx: null,

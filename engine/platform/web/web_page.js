@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
     ended: false,        // the game ended itself: the browser's back leaves the page
     hidden: false,
     onHidden: null,      // the sound's own pause (nzAudio.setHidden)
+    onInstall: null,     // the sound's probes for the page's tests (web_audio.js)
     fonts: {},           // font file name -> CSS family loaded by the page
     missingFonts: {},
     textCanvas: null,
@@ -118,6 +119,7 @@ mergeInto(LibraryManager.library, {
   nz_web_install: function(selector) {
     var canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return 0;
+    if (nzWeb.onInstall) nzWeb.onInstall();
     if (nzWeb.canvas !== canvas) nzWeb.install(canvas);
     nzWeb.ended = false;
     // The browser's back is the Back key while the game runs: one entry of
