@@ -102,8 +102,6 @@ public:
     // The last frame's pixels (4 bytes a pixel, R G B A, rows from the top).
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
     SDL_Window* window() const { return window_; }
-    bool isHeadless() const { return config_.headless; }
-    bool isAccelerated() const { return accelerated_; }
     const std::string& rendererName() const { return rendererName_; }
     bool isFullscreen() const;
     void setFullscreen(bool on);
