@@ -1,6 +1,6 @@
 // Number Zoo in a browser page: the game on the web platform, started by the
 // page (host/web/page.js) once the font and the chosen voices are in place,
-// through the start-up every host shares (host/runner/game_start.h).
+// through the start-up every host shares (host/start/game_start.h).
 //
 // The page's arguments: --lang CODE (the voices the page fetched), --seed N,
 // --store-url URL (the rating star's page, https only), --no-game (the page
@@ -26,9 +26,9 @@
 #include "engine/platform/web/web_glue.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_store.h"
-#include "host/runner/game_start.h"
-#include "host/runner/json.h"
-#include "host/runner/run_output.h"
+#include "host/start/game_start.h"
+#include "host/start/json.h"
+#include "host/start/run_output.h"
 #include "host/runner/script.h"
 #include "host/runner/script_player.h"
 #include "scenes/common/skeleton.h"
