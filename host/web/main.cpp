@@ -11,6 +11,7 @@
 // (docs/scripted-runs.md) with the desktop's script player, silent and many
 // frames an animation frame, and hands the results to the page.
 #include <emscripten/emscripten.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,6 @@
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_store.h"
 #include "host/start/game_start.h"
-#include "host/start/json.h"
 #include "host/start/run_output.h"
 #include "host/runner/script.h"
 #include "host/runner/script_player.h"
@@ -193,19 +193,21 @@ void stopNow() {
     if (game) teardown(game);
 }
 
+// Read by the page with JSON.parse; a byte that is not UTF-8 reaches it as
+// U+FFFD, as the page's own reading of the C string would make it.
 std::string runResult(int exitCode, const PageRunOutput* output, const std::string& log) {
-    numberzoo::JsonObject o;
-    o.num("exitCode", exitCode);
-    std::string dumps = "{";
+    nlohmann::ordered_json dumps = nlohmann::ordered_json::object();
     if (output) {
-        for (const auto& kv : output->dumps)
-            dumps += (dumps.size() > 1 ? ", " : "") + numberzoo::jsonString(kv.first) + ": " + numberzoo::jsonString(kv.second);
+        for (const auto& kv : output->dumps) dumps[kv.first] = kv.second;
     }
-    o.field("dumps", dumps + "}");
-    o.str("audio", output ? output->audio : std::string());
-    o.str("host", output ? output->host : std::string());
-    o.str("log", log);
-    return o.text();
+    const nlohmann::ordered_json result = {
+        {"exitCode", exitCode},
+        {"dumps", std::move(dumps)},
+        {"audio", output ? output->audio : std::string()},
+        {"host", output ? output->host : std::string()},
+        {"log", log},
+    };
+    return result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void finishRun(Game* game) {
