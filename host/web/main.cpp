@@ -1,6 +1,6 @@
 // Number Zoo in a browser page: the game on the web platform, started by the
 // page (host/web/page.js) once the font and the chosen voices are in place,
-// through the start-up every host shares (host/runner/game_start.h).
+// through the start-up every host shares (host/start/game_start.h).
 //
 // The page's arguments: --lang CODE (the voices the page fetched), --seed N,
 // --store-url URL (the rating star's page, https only), --no-game (the page
@@ -11,6 +11,7 @@
 // (docs/scripted-runs.md) with the desktop's script player, silent and many
 // frames an animation frame, and hands the results to the page.
 #include <emscripten/emscripten.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +26,8 @@
 #include "engine/core/log.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_store.h"
-#include "host/runner/game_start.h"
-#include "host/runner/json.h"
-#include "host/runner/run_output.h"
+#include "host/start/game_start.h"
+#include "host/start/run_output.h"
 #include "host/runner/script.h"
 #include "host/runner/script_player.h"
 #include "scenes/common/skeleton.h"
@@ -199,19 +199,21 @@ void stopNow() {
     if (game) teardown(game);
 }
 
+// Read by the page with JSON.parse; a byte that is not UTF-8 reaches it as
+// U+FFFD, as the page's own reading of the C string would make it.
 std::string runResult(int exitCode, const PageRunOutput* output, const std::string& log) {
-    numberzoo::JsonObject o;
-    o.num("exitCode", exitCode);
-    std::string dumps = "{";
+    nlohmann::ordered_json dumps = nlohmann::ordered_json::object();
     if (output) {
-        for (const auto& kv : output->dumps)
-            dumps += (dumps.size() > 1 ? ", " : "") + numberzoo::jsonString(kv.first) + ": " + numberzoo::jsonString(kv.second);
+        for (const auto& kv : output->dumps) dumps[kv.first] = kv.second;
     }
-    o.field("dumps", dumps + "}");
-    o.str("audio", output ? output->audio : std::string());
-    o.str("host", output ? output->host : std::string());
-    o.str("log", log);
-    return o.text();
+    const nlohmann::ordered_json result = {
+        {"exitCode", exitCode},
+        {"dumps", std::move(dumps)},
+        {"audio", output ? output->audio : std::string()},
+        {"host", output ? output->host : std::string()},
+        {"log", log},
+    };
+    return result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void finishRun(Game* game) {
