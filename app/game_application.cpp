@@ -176,10 +176,6 @@ void GameApplication::initGLContextAttrs() {
 // The host alone decides whether and when an advertisement shows.
 void GameApplication::ShowFullScreenAd() { hostServices().showFullScreenAd(); }
 
-void requestFullScreenAd() {
-    if (auto* app = dynamic_cast<GameApplication*>(engine::Application::getInstance())) app->ShowFullScreenAd();
-}
-
 void numberzooStartHook() {
     // Lives until the process ends; the engine finds it as the singleton.
     if (!engine::Application::getInstance()) new GameApplication();

@@ -3,12 +3,13 @@
 // applies.
 #pragma once
 
+#include "app/full_screen_ad.h"
 #include "engine/core/application.h"
 #include "engine/core/node.h"
 
 namespace numberzoo {
 
-class GameApplication : public engine::Application {
+class GameApplication : public engine::Application, public FullScreenAdSource {
 public:
     GameApplication() = default;
     ~GameApplication() override;
@@ -18,17 +19,12 @@ public:
     void applicationWillEnterForeground() override;
     void initGLContextAttrs() override;
 
-    // Asks the host for a full-screen advertisement (app/host_services.h).
-    virtual void ShowFullScreenAd();
+    void ShowFullScreenAd() override;
 };
 
 // Creates the one application object (once; later calls do nothing). The
 // shared library's load hook and the desktop runner both call it.
 void numberzooStartHook();
-
-// Asks the application object, whichever it is, for its full-screen
-// advertisement: demoClass::ShowFullScreenAd and the foreground handler.
-void requestFullScreenAd();
 
 // One run of the settings seeding on the engine's store.
 void seedSettings();

@@ -3,9 +3,9 @@
 // calls these and never learns whether a host answered; the host alone
 // decides what, if anything, shows.
 //
-// The bridge (bridge/) provides the services: by default ones that report
-// every attempt and reach nothing (a host without a Java VM), and the Java
-// bridge's own wherever the JNI bridge is linked in.
+// The bridge (bridge/) provides the services: the default ones report every
+// attempt and reach nothing (a host without a Java VM), and the JNI bridge
+// installs its own wherever it is linked in.
 #pragma once
 
 #include <string>
@@ -41,5 +41,7 @@ public:
 HostServices& hostServices();
 // Installs `services` (kept, not owned); nullptr goes back to the default.
 void setHostServices(HostServices* services);
+// What a host that installs none gets; the bridge defines it.
+HostServices& defaultHostServices();
 
 }  // namespace numberzoo

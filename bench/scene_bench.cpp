@@ -34,7 +34,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #include "host/desktop/desktop_host.h"
-#include "host/runner/game_start.h"
+#include "host/start/game_start.h"
 
 namespace {
 

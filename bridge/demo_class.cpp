@@ -1,6 +1,6 @@
 #include "bridge/demo_class.h"
 
-#include "app/game_application.h"
+#include "app/full_screen_ad.h"
 #include "app/globals.h"
 #include "app/host_services.h"
 #include "engine/core/engine.h"

@@ -5,7 +5,7 @@
 // lookup fails, as in the default services).
 #include <jni.h>
 
-#include "bridge/host_services.h"
+#include "bridge/java_calls.h"
 #include "engine/platform/java/java_lookup.h"
 
 namespace numberzoo {

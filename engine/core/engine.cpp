@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/platform_base.h"
 
 namespace engine {
 
@@ -50,6 +51,7 @@ Engine::Engine()
         std::abort();
     }
     g_current = this;
+    renderer_->holder_ = this;
     files_.setServices(platform_.get());
     seed(0);
     TaskQueue& queue = taskQueue();
@@ -60,6 +62,9 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    // Platforms that outlive the engine have nothing left to take back.
+    for (PlatformBase* platform : platforms_) platform->installedIn_ = nullptr;
+    platforms_.clear();
     // Closed first: what is queued was meant for this game, and no task may
     // run against an engine that is being taken apart. The tasks left are
     // freed outside the lock.
@@ -134,18 +139,49 @@ void Engine::seed(uint64_t s) {
 }
 
 void Engine::setAudio(std::unique_ptr<AudioEngine> audio) {
-    if (audio) audio_ = std::move(audio);
+    if (!audio) return;
+    audio_ = std::move(audio);
+    owners_[AudioSlot] = nullptr;
 }
 
 void Engine::setPlatform(std::unique_ptr<PlatformServices> platform) {
     if (!platform) return;
     platform_ = std::move(platform);
     files_.setServices(platform_.get());
+    owners_[ServicesSlot] = nullptr;
 }
 
 void Engine::setWorkers(Platform* platform) {
     workers_ = platform;
     textures_->setWorkers(platform);
+    owners_[WorkersSlot] = nullptr;
+}
+
+void Engine::setRenderer(std::unique_ptr<Renderer> renderer) {
+    if (!renderer) return;
+    renderer_->holder_ = nullptr;
+    renderer_ = std::move(renderer);
+    renderer_->holder_ = this;
+    owners_[RendererSlot] = nullptr;
+}
+
+void Engine::setTextRenderer(std::unique_ptr<TextRenderer> text) {
+    if (!text) return;
+    text_ = std::move(text);
+    owners_[TextSlot] = nullptr;
+}
+
+void Engine::withdraw(const PlatformBase* owner) {
+    if (owners_[AudioSlot] == owner) setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));
+    if (owners_[ServicesSlot] == owner) setPlatform(std::make_unique<PlatformServices>());
+    if (owners_[TextSlot] == owner) setTextRenderer(std::make_unique<NullTextRenderer>());
+    if (owners_[LoaderSlot] == owner) {
+        textures_->setLoader(std::make_unique<HeaderOnlyTextureLoader>());
+        textures_->setPixelDensity(1.f);
+        owners_[LoaderSlot] = nullptr;
+    }
+    if (owners_[WorkersSlot] == owner) setWorkers(nullptr);
+    if (owners_[RendererSlot] == owner) setRenderer(std::make_unique<NullRenderer>());
 }
 
 void Engine::setStore(std::unique_ptr<KeyValueStore> store) {

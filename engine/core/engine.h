@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/action.h"
 #include "engine/core/audio.h"
@@ -27,6 +28,8 @@
 #include "engine/core/store.h"
 
 namespace engine {
+
+class PlatformBase;
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
@@ -69,7 +72,7 @@ public:
     KeyValueStore& store() { return *store_; }
     void setStore(std::unique_ptr<KeyValueStore> store);
     TextRenderer& textRenderer() { return *text_; }
-    void setTextRenderer(std::unique_ptr<TextRenderer> text) { text_ = std::move(text); }
+    void setTextRenderer(std::unique_ptr<TextRenderer> text);
     PlatformServices& platform() { return *platform_; }
     void setPlatform(std::unique_ptr<PlatformServices> platform);
     // The platform whose worker threads take the engine's background work
@@ -77,7 +80,7 @@ public:
     void setWorkers(Platform* platform);
     Platform* workers() const { return workers_; }
     Renderer& renderer() { return *renderer_; }
-    void setRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
+    void setRenderer(std::unique_ptr<Renderer> renderer);
 
     // Seconds of virtual time since the engine started; whole frames.
     double now() const { return static_cast<double>(frames_) * step_; }
@@ -94,13 +97,23 @@ public:
     // One frame: input, actions, timers, transitions, scene change, drawing,
     // release of the frame's temporaries.
     void tick();
-    // Draws the scene on screen into the renderer (also done by tick).
+    // Draws the scene on screen into the renderer (also done by tick): the
+    // one way a frame is drawn, whether to the screen or, from inside the
+    // renderer, to a screenshot's picture.
     void render();
     void setRenderingEnabled(bool on) { renderEnabled_ = on; }
 
     bool isEnding() const { return scenes_->isEnding(); }
 
 private:
+    friend class PlatformBase;
+    // Which platform installed each service; null: whoever set it last
+    // was not a platform.
+    enum Slot { RendererSlot, LoaderSlot, TextSlot, ServicesSlot, AudioSlot, WorkersSlot, kSlots };
+    void setOwner(Slot slot, const PlatformBase* owner) { owners_[slot] = owner; }
+    // Every service `owner` still owns back to its null kind.
+    void withdraw(const PlatformBase* owner);
+
     struct InputEvent {
         bool isKey;
         TouchPhase phase;
@@ -125,6 +138,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     FileLocator files_;
     Platform* workers_ = nullptr;
+    const PlatformBase* owners_[kSlots] = {};
+    std::vector<PlatformBase*> platforms_;  // told when the engine ends
     Random random_;
     Random effectsRandom_;
     std::deque<InputEvent> input_;

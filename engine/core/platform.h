@@ -44,7 +44,6 @@ class FileLocator {
 public:
     void setSearchPaths(std::vector<std::string> paths) { paths_ = std::move(paths); }
     const std::vector<std::string>& getSearchPaths() const { return paths_; }
-    void addSearchPathFront(const std::string& path) { paths_.insert(paths_.begin(), path); }
     // The full path of the first folder holding `name`; empty when none does.
     // Absolute paths are returned as they are when the file exists.
     std::string fullPathFor(const std::string& name) const;

@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class Engine;
+
 class Texture : public Ref {
 public:
     virtual int getPixelsWide() const = 0;
@@ -78,6 +80,18 @@ public:
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                int indexCount, BlendMode blend) = 0;
     virtual void endFrame() {}
+
+protected:
+    // Draws the engine's scene again, through beginFrame .. endFrame, into
+    // whatever this renderer draws to now (a screenshot's picture). The
+    // engine that holds the renderer is the one that draws; false when no
+    // engine holds it.
+    bool redrawScene();
+    bool canRedrawScene() const { return holder_ != nullptr; }
+
+private:
+    friend class Engine;
+    Engine* holder_ = nullptr;
 };
 
 // Draws nothing; counts what it is given (tests, benchmarks).

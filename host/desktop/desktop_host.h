@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/platform/sdl/sdl_platform.h"
-#include "host/runner/game_start.h"
-#include "host/runner/run_output.h"
+#include "host/start/game_start.h"
+#include "host/start/run_output.h"
 
 namespace numberzoo {
 

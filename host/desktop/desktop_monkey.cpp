@@ -1,9 +1,8 @@
-// The monkey on the desktop: the SQLite store (a temporary one unless named)
-// and the SDL platform headless.
+#include "host/desktop/desktop_monkey.h"
+
 #include <memory>
 
 #include "host/desktop/desktop_host.h"
-#include "host/runner/monkey.h"
 
 #ifndef NZ_ASSET_DIR
 #define NZ_ASSET_DIR ""

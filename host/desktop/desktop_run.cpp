@@ -24,7 +24,7 @@
 #include "engine/core/log.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/options.h"
-#include "host/runner/game_start.h"
+#include "host/start/game_start.h"
 #include "host/runner/script.h"
 #include "host/runner/script_player.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
-#include "host/runner/game_start.h"
+#include "host/start/game_start.h"
 #include "host/runner/script.h"
 
 namespace numberzoo {

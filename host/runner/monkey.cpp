@@ -12,7 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/particle.h"
 #include "engine/core/ref.h"
-#include "host/runner/game_start.h"
+#include "host/start/game_start.h"
 #include "scenes/common/skeleton.h"
 #include "scenes/find_the_number/learn_jigsaw_puzzle.h"
 #include "scenes/learn_numbers/learn_numbers.h"

@@ -63,9 +63,6 @@ struct MonkeyReport {
 
 // On the store and platform of `host`; a failure to start is a failure.
 MonkeyReport runMonkey(const MonkeyConfig& config, GameHost& host);
-// On the desktop: the SQLite store and the SDL platform headless, by the
-// config's desktop fields (host/desktop/).
-MonkeyReport runMonkey(const MonkeyConfig& config);
 
 // Figures of a report as a few lines of text.
 std::string describe(const MonkeyReport& report);

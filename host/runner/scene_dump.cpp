@@ -3,7 +3,7 @@
 #include "app/globals.h"
 #include "engine/core/engine.h"
 #include "engine/core/particle.h"
-#include "host/runner/json.h"
+#include "host/start/json.h"
 #include "scenes/common/skeleton.h"
 
 namespace numberzoo {

@@ -13,8 +13,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/platform.h"
-#include "host/runner/game_start.h"
-#include "host/runner/run_output.h"
+#include "host/start/game_start.h"
+#include "host/start/run_output.h"
 #include "host/runner/script.h"
 
 namespace numberzoo {

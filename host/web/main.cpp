@@ -1,6 +1,6 @@
 // Number Zoo in a browser page: the game on the web platform, started by the
 // page (host/web/page.js) once the font and the chosen voices are in place,
-// through the start-up every host shares (host/runner/game_start.h).
+// through the start-up every host shares (host/start/game_start.h).
 //
 // The page's arguments: --lang CODE (the voices the page fetched), --seed N,
 // --store-url URL (the rating star's page, https only), --no-game (the page
@@ -11,6 +11,7 @@
 // (docs/scripted-runs.md) with the desktop's script player, silent and many
 // frames an animation frame, and hands the results to the page.
 #include <emscripten/emscripten.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,15 +24,22 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/web/web_glue.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_store.h"
-#include "host/runner/game_start.h"
-#include "host/runner/json.h"
-#include "host/runner/run_output.h"
+#include "host/start/game_start.h"
+#include "host/start/run_output.h"
 #include "host/runner/script.h"
 #include "host/runner/script_player.h"
 #include "scenes/common/skeleton.h"
+
+// The page's side of this host (page_hooks.js).
+extern "C" {
+void nz_page_frame_time(double milliseconds);
+void nz_page_log(int level, const char* text);
+void nz_page_run_finished(const char* json);
+void nz_page_game_ended();
+void nz_page_scene(const char* name);
+}
 
 namespace {
 
@@ -116,7 +124,7 @@ void teardown(Game* game) {
     const bool scripted = game->player != nullptr;
     delete game;
     // A scripted run's store goes with it (the store flushed once more above).
-    if (scripted) nz_web_storage_clear(kRunStore);
+    if (scripted) engine::clearWebStore(kRunStore);
 }
 
 // A game that ended goes now: before the next one starts, whose platform
@@ -135,11 +143,7 @@ void release(Game* game) {
     emscripten_async_call([](void*) { releaseEnded(); }, nullptr, 0);
 }
 
-void consoleLog(engine::LogLevel level, const std::string& line) { nz_web_log(int(level), line.c_str()); }
-
-EM_JS(void, nz_page_scene, (const char* name), {
-    if (Module['onSceneChange']) Module['onSceneChange'](UTF8ToString(name));
-});
+void consoleLog(engine::LogLevel level, const std::string& line) { nz_page_log(int(level), line.c_str()); }
 
 // The page takes a new build of itself only where a reload loses nothing (on
 // the menu), so it is told each scene the player comes to: its name as the
@@ -168,6 +172,7 @@ void startGame() {
         return;
     }
     g_game = game;
+    webPlatform(*game).setFrameCostHook(nz_page_frame_time);
     engine::Application* app = engine::Application::getInstance();
     game->platform->runFrameLoop(
         [game, app]() {
@@ -181,6 +186,7 @@ void startGame() {
         [game] {
             game->engine.store().flush();
             webPlatform(*game).gameEnded();
+            nz_page_game_ended();
             release(game);
         });
 }
@@ -193,19 +199,21 @@ void stopNow() {
     if (game) teardown(game);
 }
 
+// Read by the page with JSON.parse; a byte that is not UTF-8 reaches it as
+// U+FFFD, as the page's own reading of the C string would make it.
 std::string runResult(int exitCode, const PageRunOutput* output, const std::string& log) {
-    numberzoo::JsonObject o;
-    o.num("exitCode", exitCode);
-    std::string dumps = "{";
+    nlohmann::ordered_json dumps = nlohmann::ordered_json::object();
     if (output) {
-        for (const auto& kv : output->dumps)
-            dumps += (dumps.size() > 1 ? ", " : "") + numberzoo::jsonString(kv.first) + ": " + numberzoo::jsonString(kv.second);
+        for (const auto& kv : output->dumps) dumps[kv.first] = kv.second;
     }
-    o.field("dumps", dumps + "}");
-    o.str("audio", output ? output->audio : std::string());
-    o.str("host", output ? output->host : std::string());
-    o.str("log", log);
-    return o.text();
+    const nlohmann::ordered_json result = {
+        {"exitCode", exitCode},
+        {"dumps", std::move(dumps)},
+        {"audio", output ? output->audio : std::string()},
+        {"host", output ? output->host : std::string()},
+        {"log", log},
+    };
+    return result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void finishRun(Game* game) {
@@ -213,7 +221,7 @@ void finishRun(Game* game) {
     engine::setLogLevel(game->oldLevel);
     const std::string result = runResult(0, game->output.get(), game->log);
     release(game);
-    nz_web_run_finished(result.c_str());
+    nz_page_run_finished(result.c_str());
 }
 
 }  // namespace
@@ -241,8 +249,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, unsigned le
     if (!text || !script.ok) {
         const std::string line = text ? numberzoo::scriptErrorLine(scriptName, script)
                                       : numberzoo::scriptFileError(scriptName, "cannot be read");
-        nz_web_log(int(engine::LogLevel::Error), line.c_str());
-        nz_web_run_finished(runResult(2, nullptr, line + "\n").c_str());
+        nz_page_log(int(engine::LogLevel::Error), line.c_str());
+        nz_page_run_finished(runResult(2, nullptr, line + "\n").c_str());
         return;
     }
     stopNow();
@@ -254,7 +262,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, unsigned le
         game->log += std::string("[") + engine::logLevelName(level) + "] " + line + "\n";
         if (level >= engine::LogLevel::Warning) consoleLog(level, line);
     });
-    nz_web_storage_clear(kRunStore);
+    engine::clearWebStore(kRunStore);
     game->host = std::make_unique<WebHost>(kRunStore, true);
     game->output = std::make_unique<PageRunOutput>();
     numberzoo::GameStartConfig config = g_config;
@@ -266,10 +274,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, unsigned le
         engine::setLogLevel(game->oldLevel);
         const std::string result = runResult(1, game->output.get(), game->log);
         delete game;
-        nz_web_run_finished(result.c_str());
+        nz_page_run_finished(result.c_str());
         return;
     }
     g_game = game;
+    webPlatform(*game).setFrameCostHook(nz_page_frame_time);
     game->player = std::make_unique<numberzoo::ScriptPlayer>(game->engine, *game->platform, *game->output,
                                                             *game->host, std::move(script.commands));
     game->platform->runFrameLoop([game]() { return game->player->step(1); }, [game] { finishRun(game); });

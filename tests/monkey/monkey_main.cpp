@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/runner/monkey.h"
+#include "host/desktop/desktop_monkey.h"
 #include "keep_drivers.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 // health checked after every frame (host/runner/monkey.h).
 #include <gtest/gtest.h>
 
-#include "host/runner/monkey.h"
+#include "host/desktop/desktop_monkey.h"
 #include "keep_drivers.h"
 
 namespace numberzoo {

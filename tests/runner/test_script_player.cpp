@@ -9,7 +9,7 @@
 #include "captured_run.h"
 #include "engine/core/engine.h"
 #include "host/desktop/desktop_host.h"
-#include "host/runner/game_start.h"
+#include "host/start/game_start.h"
 #include "host/runner/script_player.h"
 #include "tests/monkey/keep_drivers.h"
 

@@ -10,7 +10,7 @@
 #include "captured_run.h"
 #include "engine/core/engine.h"
 #include "engine/core/null_platform.h"
-#include "host/runner/game_start.h"
+#include "host/start/game_start.h"
 #include "host/runner/script_player.h"
 
 namespace numberzoo {

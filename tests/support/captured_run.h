@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/runner/run_output.h"
+#include "host/start/run_output.h"
 
 namespace numberzoo::testing {
 

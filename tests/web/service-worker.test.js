@@ -1,6 +1,6 @@
 // The service worker on a small site of its own, where its rules show
 // plainly: what it precaches, what it refuses, how a new build takes over.
-// The real page's offline play is in app.test.js.
+// The real page's offline play is in page.test.js.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

@@ -21,7 +21,6 @@
 namespace engine {
 
 namespace {
-bool g_platformAlive = false;
 
 // A graphics device OpenGL could draw with. Without one, Mesa's OpenGL is
 // a software rasteriser. A user's explicit renderer driver or a request for
@@ -67,15 +66,11 @@ unsigned workerThreads() {
 }  // namespace
 
 SdlPlatform::SdlPlatform(const SdlPlatformConfig& config, Engine& engine)
-    : config_(config), engine_(engine), workers_(workerThreads()) {}
+    : PlatformBase(engine), config_(config), engine_(engine), workers_(workerThreads()) {}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlPlatformConfig& config, Engine& engine) {
-    if (g_platformAlive) {
-        log(LogLevel::Error, "platform: a second SDL platform was asked for while one exists");
-        return nullptr;
-    }
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform(config, engine));
-    if (!platform->start()) return nullptr;
+    if (!platform->claim("SDL") || !platform->start()) return nullptr;
     return platform;
 }
 
@@ -93,7 +88,6 @@ bool SdlPlatform::start() {
         return false;
     }
     videoStarted_ = true;
-    g_platformAlive = true;
 
     // The application says what its drawing surface needs; it counts for an
     // OpenGL window, made from these attributes.
@@ -133,9 +127,7 @@ bool SdlPlatform::start() {
     if (software_) {
         context_->software = true;
         rendererName_ = "software compositor";
-        auto renderer = std::make_unique<SdlSoftwareRenderer>(window_);
-        renderer_ = renderer.get();
-        engine_.setRenderer(std::move(renderer));
+        installRenderer(std::make_unique<SdlSoftwareRenderer>(window_));
     } else {
         Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         // A window is paced by the display; a headless run goes as fast as it can.
@@ -154,33 +146,16 @@ bool SdlPlatform::start() {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(context_->renderer, &info);
         rendererName_ = info.name ? info.name : "?";
-        auto renderer = std::make_unique<SdlRenderer>(context_, window_, config_.headless);
-        renderer->setRedraw([this] {
-            if (Engine::current() == &engine_ && &engine_.renderer() == renderer_) engine_.render();
-        });
-        renderer_ = renderer.get();
-        engine_.setRenderer(std::move(renderer));
+        installRenderer(std::make_unique<SdlRenderer>(context_, window_, config_.headless));
     }
     IMG_Init(IMG_INIT_PNG);
 
-    auto loader = std::make_unique<SdlTextureLoader>(context_);
-    loader_ = loader.get();
-    engine_.textureCache().setLoader(std::move(loader));
-    engine_.textureCache().setPixelDensity(pixelDensity());
-    engine_.setWorkers(this);
-
-    auto text = std::make_unique<SdlTextRenderer>(context_, engine_.files());
-    text_ = text.get();
-    engine_.setTextRenderer(std::move(text));
-
-    auto services = std::make_unique<SdlPlatformServices>(config_.headless);
-    services_ = services.get();
-    engine_.setPlatform(std::move(services));
-
-    std::unique_ptr<AudioEngine> audio =
-        makeAudioEngine(config_.audio ? createSdlMixerAudioBackend() : nullptr, config_.audio, "no sound device", engine_.files());
-    audio_ = audio.get();
-    engine_.setAudio(std::move(audio));
+    installTextureLoader(std::make_unique<SdlTextureLoader>(context_), pixelDensity());
+    installWorkers();
+    installTextRenderer(std::make_unique<SdlTextRenderer>(context_, engine_.files()));
+    installServices(std::make_unique<SdlPlatformServices>(config_.headless));
+    installAudio(makeAudioEngine(config_.audio ? createSdlMixerAudioBackend() : nullptr, config_.audio,
+                                 "no sound device", engine_.files()));
 
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -190,35 +165,23 @@ bool SdlPlatform::start() {
 }
 
 SdlPlatform::~SdlPlatform() {
-    if (Engine::current() == &engine_) {
-        // Hand back only the services still ours, each to its null kind.
-        if (&engine_.audio() == audio_) engine_.setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));
-        if (&engine_.platform() == services_) engine_.setPlatform(std::make_unique<PlatformServices>());
-        if (&engine_.textRenderer() == text_) engine_.setTextRenderer(std::make_unique<NullTextRenderer>());
-        if (engine_.textureCache().getLoader() == loader_) {
-            engine_.textureCache().setLoader(std::make_unique<HeaderOnlyTextureLoader>());
-            engine_.textureCache().setPixelDensity(1.f);
-        }
-        if (engine_.workers() == this) engine_.setWorkers(nullptr);
-        if (&engine_.renderer() == renderer_) engine_.setRenderer(std::make_unique<NullRenderer>());
-    }
+    // The services still ours go back to the engine's null kinds first:
+    // they draw into the renderer and window destroyed here.
+    withdraw();
     if (context_->renderer) SDL_DestroyRenderer(context_->renderer);
     context_->renderer = nullptr;  // textures still held by nodes were freed with it
     if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        g_platformAlive = false;
-    }
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 SdlRenderer* SdlPlatform::renderer() const {
-    if (software_ || Engine::current() != &engine_ || &engine_.renderer() != renderer_) return nullptr;
-    return static_cast<SdlRenderer*>(renderer_);
+    if (software_) return nullptr;
+    return static_cast<SdlRenderer*>(ownRenderer());
 }
 
 SdlSoftwareRenderer* SdlPlatform::softwareRenderer() const {
-    if (!software_ || Engine::current() != &engine_ || &engine_.renderer() != renderer_) return nullptr;
-    return static_cast<SdlSoftwareRenderer*>(renderer_);
+    if (!software_) return nullptr;
+    return static_cast<SdlSoftwareRenderer*>(ownRenderer());
 }
 
 bool SdlPlatform::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
@@ -258,19 +221,20 @@ void SdlPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()
         }
     } else {
         using Clock = std::chrono::steady_clock;
-        const auto step =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine_.frameStep()));
-        Clock::time_point next = Clock::now();
+        const Clock::time_point origin = Clock::now();
+        const auto seconds = [origin] { return std::chrono::duration<double>(Clock::now() - origin).count(); };
+        FixedStepPacer pacer(engine_.frameStep(), 1);
+        pacer.start(seconds());
         for (;;) {
-            const Clock::time_point now = Clock::now();
-            if (now < next) {
+            const double wait = pacer.untilNext(seconds());
+            if (wait > 0) {
                 // Short naps, so that a frame starts close to its time.
-                std::this_thread::sleep_for(std::min<Clock::duration>(next - now, std::chrono::milliseconds(4)));
+                std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.004)));
                 continue;
             }
             if (!frame()) break;
-            next += step;
-            if (Clock::now() - next > 5 * step) next = Clock::now();
+            pacer.stepped();
+            pacer.settle(seconds());
         }
     }
     if (finished) finished();

@@ -23,6 +23,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/platform.h"
+#include "engine/core/platform_base.h"
 #include "engine/platform/sdl/sdl_renderer.h"
 #include "engine/platform/sdl/sdl_software_renderer.h"
 #include "engine/platform/sdl/worker_threads.h"
@@ -59,7 +60,7 @@ struct SdlPlatformConfig {
     int screenshotWidth = 1024, screenshotHeight = 768;
 };
 
-class SdlPlatform : public Platform {
+class SdlPlatform : public PlatformBase {
 public:
     // Null, with one log line, when SDL has no video or no window opens.
     static std::unique_ptr<SdlPlatform> create(const SdlPlatformConfig& config, Engine& engine);
@@ -102,8 +103,6 @@ public:
     // The last frame's pixels (4 bytes a pixel, R G B A, rows from the top).
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
     SDL_Window* window() const { return window_; }
-    bool isHeadless() const { return config_.headless; }
-    bool isAccelerated() const { return accelerated_; }
     const std::string& rendererName() const { return rendererName_; }
     bool isFullscreen() const;
     void setFullscreen(bool on);
@@ -127,13 +126,6 @@ private:
     bool accelerated_ = false;
     bool software_ = false;  // our compositor draws
     std::string rendererName_;
-    // What this platform put into the engine, to take back only what is
-    // still ours when it goes.
-    Renderer* renderer_ = nullptr;
-    TextRenderer* text_ = nullptr;
-    TextureLoader* loader_ = nullptr;
-    PlatformServices* services_ = nullptr;
-    AudioEngine* audio_ = nullptr;
 
     bool background_ = false;
     bool mouseDown_ = false;

@@ -72,7 +72,7 @@ bool SdlRenderer::ensureWindowOutput() {
 
 bool SdlRenderer::switchToTarget() {
     direct_ = false;
-    if (drawn_ && redraw_) redraw_();
+    if (drawn_) redrawScene();
     return target_ != nullptr;
 }
 

@@ -71,9 +71,9 @@ public:
     void endFrame() override;
     void present();
 
-    // How the frame on screen is drawn again when a window drawn straight
-    // into first has to keep its frames (the platform's: it knows the engine).
-    void setRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+    // A window drawn straight into that has to keep its frames (a
+    // screenshot) has the engine draw the frame on screen again into its
+    // picture (Renderer::redrawScene).
 
     // Writes the last frame as a width x height PNG (scaled when the frame
     // has another size). False, with one log line, when it cannot.
@@ -105,7 +105,6 @@ private:
     bool switchToTarget();
 
     std::shared_ptr<SdlRenderContext> context_;
-    std::function<void()> redraw_;
     bool headless_;
     bool direct_;  // drawing into the window's back buffer, no target texture
     bool drawn_ = false;

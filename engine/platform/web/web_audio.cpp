@@ -11,7 +11,7 @@
 // Limitations: an effect asked for before its file is decoded starts a few
 // milliseconds late (the first time only); a paused effect resumes where it
 // stopped, to within a frame.
-// Dependencies: web_platform.js (Web Audio).
+// Dependencies: web_audio.js (Web Audio).
 #include <memory>
 #include <string>
 

@@ -12,7 +12,7 @@
 // Limitations: those of CompositingRenderer; bilinear sampling everywhere
 // (the placeholder's squares are smoothed where WebGL keeps them sharp);
 // the plain C++ loops of the compositor (no SIMD in the page).
-// Dependencies: the compositor, web_platform.js (Canvas 2D), html5.h.
+// Dependencies: the compositor, web_canvas2d.js (Canvas 2D), html5.h.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The JavaScript side of the web platform (web_platform.js), as C++ sees it.
+// The JavaScript side of the web platform (web_*.js, a file a facility), as
+// C++ sees it: the platform's own, never the host's.
 // Strings and pixel buffers the functions return are malloc'd: free them.
 #pragma once
 
@@ -12,8 +13,6 @@ int nz_web_webgl_lost();
 int nz_web_canvas_show(const uint32_t* frame, int width, int height, const int* rects, int count);
 void nz_web_game_ended();
 void nz_web_canvas_css_size(double* width, double* height, double* ratio);
-void nz_web_log(int level, const char* text);
-void nz_web_frame_time(double milliseconds);
 int nz_web_open_url(const char* url);
 int nz_web_keep_screenshot(const char* name, const uint8_t* rgba, int width, int height);
 
@@ -27,7 +26,6 @@ char* nz_web_storage_get(const char* key);
 int nz_web_storage_set(const char* key, const char* value);
 char* nz_web_storage_keys(const char* prefix);
 void nz_web_storage_clear(const char* prefix);
-void nz_web_run_finished(const char* json);
 
 char* nz_web_plist_tokens(const char* path);
 

@@ -39,15 +39,12 @@ TouchPhase touchPhase(int phase) {
 
 }  // namespace
 
-WebPlatform::WebPlatform(const WebPlatformConfig& config, Engine& engine) : config_(config), engine_(engine) {}
+WebPlatform::WebPlatform(const WebPlatformConfig& config, Engine& engine)
+    : PlatformBase(engine), config_(config), engine_(engine), pacer_(engine.frameStep(), kMaxStepsPerFrame) {}
 
 std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformConfig& config, Engine& engine) {
-    if (g_platform) {
-        log(LogLevel::Error, "platform: a second web platform was asked for while one exists");
-        return nullptr;
-    }
     std::unique_ptr<WebPlatform> platform(new WebPlatform(config, engine));
-    if (!platform->start()) return nullptr;
+    if (!platform->claim("web") || !platform->start()) return nullptr;
     return platform;
 }
 
@@ -63,29 +60,12 @@ bool WebPlatform::start() {
     // where the browser gives none the frames go onto a 2D canvas.
     context_->canvas = config_.canvas;
 
-    auto renderer = std::make_unique<WebRenderer>(context_);
-    renderer->setRedraw([this] {
-        if (Engine::current() == &engine_ && &engine_.renderer() == renderer_) engine_.render();
-    });
-    renderer_ = renderer.get();
-    engine_.setRenderer(std::move(renderer));
-
-    auto loader = std::make_unique<WebTextureLoader>(context_);
-    loader_ = loader.get();
-    engine_.textureCache().setLoader(std::move(loader));
-
-    auto text = std::make_unique<WebTextRenderer>(context_);
-    text_ = text.get();
-    engine_.setTextRenderer(std::move(text));
-
-    auto services = std::make_unique<WebPlatformServices>(config_.scripted);
-    services_ = services.get();
-    engine_.setPlatform(std::move(services));
-
-    std::unique_ptr<AudioEngine> audio =
-        makeAudioEngine(config_.audio ? createWebAudioBackend() : nullptr, config_.audio, "the browser has no Web Audio", engine_.files());
-    audio_ = audio.get();
-    engine_.setAudio(std::move(audio));
+    installRenderer(std::make_unique<WebRenderer>(context_));
+    installTextureLoader(std::make_unique<WebTextureLoader>(context_));
+    installTextRenderer(std::make_unique<WebTextRenderer>(context_));
+    installServices(std::make_unique<WebPlatformServices>(config_.scripted));
+    installAudio(makeAudioEngine(config_.audio ? createWebAudioBackend() : nullptr, config_.audio,
+                                 "the browser has no Web Audio", engine_.files()));
 
     log(LogLevel::Info, "platform: web page, canvas %.0fx%.0f", frame_.width, frame_.height);
     return true;
@@ -94,15 +74,8 @@ bool WebPlatform::start() {
 WebPlatform::~WebPlatform() {
     // Only a loop still ours: another platform's may run by now.
     if (loopFrame_) emscripten_cancel_main_loop();
-    if (Engine::current() == &engine_) {
-        // Hand back only the services still ours, each to its null kind.
-        if (&engine_.audio() == audio_) engine_.setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));
-        if (&engine_.platform() == services_) engine_.setPlatform(std::make_unique<PlatformServices>());
-        if (&engine_.textRenderer() == text_) engine_.setTextRenderer(std::make_unique<NullTextRenderer>());
-        if (engine_.textureCache().getLoader() == loader_)
-            engine_.textureCache().setLoader(std::make_unique<HeaderOnlyTextureLoader>());
-        if (&engine_.renderer() == renderer_) engine_.setRenderer(std::make_unique<NullRenderer>());
-    }
+    // What is still ours goes back before the context its pictures use.
+    withdraw();
     // Pictures still held by nodes must not touch the context after this.
     if (context_->alive) emscripten_webgl_destroy_context(context_->handle);
     context_->alive = false;
@@ -111,8 +84,7 @@ WebPlatform::~WebPlatform() {
 }
 
 WebRenderer* WebPlatform::renderer() const {
-    if (Engine::current() != &engine_ || &engine_.renderer() != renderer_) return nullptr;
-    return static_cast<WebRenderer*>(renderer_);
+    return static_cast<WebRenderer*>(ownRenderer());
 }
 
 void WebPlatform::keepCanvasSize() {
@@ -194,17 +166,16 @@ void WebPlatform::frameTick() {
         // Only the last step of an animation frame is drawn: the display
         // shows no other, and drawing them all made a slow frame slower
         // still (four draws where one was late).
-        const double step = engine_.frameStep() * 1000.0;
-        const int due = started < nextStep_ ? 0 : std::min(kMaxStepsPerFrame, int((started - nextStep_) / step) + 1);
+        const int due = pacer_.due(started / 1000.0);
         for (int steps = 0; going && steps < due; ++steps) {
             engine_.setRenderingEnabled(steps == due - 1);
             going = loopFrame_();
-            nextStep_ += step;
+            pacer_.stepped();
         }
         engine_.setRenderingEnabled(true);
-        if (started - nextStep_ > 5 * step) nextStep_ = started;  // after a stall, do not race to catch up
+        pacer_.settle(started / 1000.0);
     }
-    nz_web_frame_time(emscripten_get_now() - started);
+    if (frameCost_) frameCost_(emscripten_get_now() - started);
     if (going) return;
     emscripten_cancel_main_loop();
     loopFrame_ = nullptr;
@@ -216,7 +187,8 @@ void WebPlatform::frameTick() {
 void WebPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
     loopFrame_ = std::move(frame);
     finished_ = std::move(finished);
-    nextStep_ = emscripten_get_now();
+    pacer_ = FixedStepPacer(engine_.frameStep(), kMaxStepsPerFrame);
+    pacer_.start(emscripten_get_now() / 1000.0);
     // Every animation frame of the browser; this returns at once.
     emscripten_set_main_loop_arg([](void* p) { static_cast<WebPlatform*>(p)->frameTick(); }, this, 0, 0);
 }
@@ -249,7 +221,7 @@ void WebPlatform::gameEnded() { nz_web_game_ended(); }
 
 }  // namespace engine
 
-// The page's listeners call these (web_platform.js).
+// The page's listeners call these (web_page.js).
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void nz_web_touch(int phase, double x, double y) {

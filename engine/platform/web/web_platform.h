@@ -3,7 +3,7 @@
 //
 // create() readies a WebGL 1 context on the canvas (made with the first
 // frame; without WebGL the software compositor draws onto a 2D canvas),
-// hooks the page's events (web_platform.js) and installs into the engine:
+// hooks the page's events (web_page.js) and installs into the engine:
 // renderer, texture loader, text renderer, platform services and audio (the
 // store is the host's choice: openWebStore). The canvas is kept at its CSS size times the
 // device's pixel ratio (at most 1 without WebGL), and the view's frame size
@@ -14,9 +14,11 @@
 // pagehide) is going to the background, shown again coming back; going to the
 // background cancels the touch in progress.
 // Limitations: one canvas and one platform per page; a page cannot close its
-// tab, so when the game ends itself the host says so to the page
-// (gameEnded), which shows its "play again" picture.
-// Dependencies: emscripten (html5.h, libGL), web_platform.js.
+// tab, so when the game ends itself the host tells the platform (gameEnded:
+// the browser's back leaves the page again) and shows the page its own
+// "play again" picture.
+// Dependencies: emscripten (html5.h, libGL), web_page.js and, for the
+// services it installs, web_canvas2d.js, web_text.js, web_plist.js, web_audio.js.
 #pragma once
 
 #include <deque>
@@ -28,6 +30,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/platform.h"
+#include "engine/core/platform_base.h"
 #include "engine/platform/web/web_renderer.h"
 
 namespace engine {
@@ -45,7 +48,7 @@ struct WebPlatformConfig {
 
 std::unique_ptr<AudioBackend> createWebAudioBackend();
 
-class WebPlatform : public Platform {
+class WebPlatform : public PlatformBase {
 public:
     // Null, with one log line, when the canvas is missing.
     static std::unique_ptr<WebPlatform> create(const WebPlatformConfig& config, Engine& engine);
@@ -69,10 +72,11 @@ public:
     // The game ended itself (the host decides when): the page shows
     // its "play again" picture, and the browser's back leaves the page again.
     void gameEnded();
-    bool isInBackground() const { return background_; }
+    // Told what each animation frame's game work cost, in milliseconds.
+    void setFrameCostHook(std::function<void(double)> hook) { frameCost_ = std::move(hook); }
     WebRenderer* renderer() const;
 
-    // From the page's listeners (web_platform.js); a touch's x and y are 0..1
+    // From the page's listeners (web_page.js); a touch's x and y are 0..1
     // across and down the canvas.
     void queueTouch(int phase, float x, float y);
     void queueKey(int code, bool pressed);
@@ -100,14 +104,8 @@ private:
     bool touchDown_ = false;
     std::function<bool()> loopFrame_;
     std::function<void()> finished_;
-    double nextStep_ = 0;  // when the next fixed step is due, in the page's milliseconds
-    // What this platform put into the engine, to take back only what is
-    // still ours when it goes.
-    Renderer* renderer_ = nullptr;
-    TextRenderer* text_ = nullptr;
-    TextureLoader* loader_ = nullptr;
-    PlatformServices* services_ = nullptr;
-    AudioEngine* audio_ = nullptr;
+    std::function<void(double)> frameCost_;
+    FixedStepPacer pacer_;
 };
 
 }  // namespace engine

@@ -186,16 +186,11 @@ WebRenderer::~WebRenderer() {
     glDeleteProgram(program_);
 }
 
-void WebRenderer::setRedraw(std::function<void()> redraw) {
-    redraw_ = std::move(redraw);
-    if (canvas_) canvas_->setRedraw(redraw_);
-}
-
 bool WebRenderer::ready() {
     if (program_) return makeCurrentIfMade(*context_);
     if (setUpTried_) return false;
     setUpTried_ = true;
-    // A page whose WebGL was lost for good comes back without it (web_platform.js).
+    // A page whose WebGL was lost for good comes back without it (web_page.js).
     if (!nz_web_webgl_lost() && makeContextCurrent(*context_) && setUp()) return true;
     startCanvas();
     return false;
@@ -209,7 +204,7 @@ void WebRenderer::startCanvas() {
     context_->canvas2d = true;
     program_ = 0;
     canvas_ = std::make_unique<WebCanvasRenderer>(context_);
-    canvas_->setRedraw(redraw_);
+    canvas_->setRedraw([this] { redrawScene(); });
     log(LogLevel::Warning, "renderer: no WebGL: drawing with the software compositor onto a 2D canvas");
 }
 
@@ -367,8 +362,8 @@ void WebRenderer::readPixels(int w, int h, std::vector<uint8_t>* rgba) {
 
 bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
     if (onCanvas()) return canvas_->readFrame(rgba, width, height);
-    if (inFrame_ || !redraw_ || !ready()) return false;
-    redraw_();
+    if (inFrame_ || !canRedrawScene() || !ready()) return false;
+    redrawScene();
     if (targetW_ <= 0 || targetH_ <= 0) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     readPixels(targetW_, targetH_, rgba);
@@ -379,7 +374,7 @@ bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height)
 
 bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba, int width, int height) {
     if (onCanvas()) return canvas_->readScreenshot(rgba, width, height);
-    if (inFrame_ || !redraw_ || width <= 0 || height <= 0 || !ready()) return false;
+    if (inFrame_ || !canRedrawScene() || width <= 0 || height <= 0 || !ready()) return false;
     if (shotFramebuffer_ && (width != shotW_ || height != shotH_)) {
         glDeleteFramebuffers(1, &shotFramebuffer_);
         glDeleteTextures(1, &shotTexture_);
@@ -409,7 +404,7 @@ bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba, int width, int heig
         shotH_ = height;
     }
     target_ = shotFramebuffer_;
-    redraw_();
+    redrawScene();
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     readPixels(width, height, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

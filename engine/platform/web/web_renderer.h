@@ -11,7 +11,7 @@
 // on its own, as on the desktop.
 // Limitations: 16-bit indices (a batch is drawn early at 65 536 vertices); no
 // clipping; a lost WebGL context is not rebuilt: the page reloads once the
-// browser gives it back, or without WebGL when it does not (web_platform.js).
+// browser gives it back, or without WebGL when it does not (web_page.js).
 // Dependencies: emscripten's libGL (WebGL through GLES2) and html5.h.
 #pragma once
 
@@ -92,9 +92,8 @@ public:
                        BlendMode blend) override;
     void endFrame() override;
 
-    // How the scene is drawn again for a read-back: a browser keeps no back
-    // buffer once it has shown a frame (the platform's: it knows the engine).
-    void setRedraw(std::function<void()> redraw);
+    // A read-back has the engine draw the scene again (Renderer::redrawScene):
+    // a browser keeps no back buffer once it has shown a frame.
 
     // The canvas's pixels, rows from the top, drawn again for the purpose.
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
@@ -123,7 +122,6 @@ private:
     static void readPixels(int w, int h, std::vector<uint8_t>* rgba);
 
     std::shared_ptr<WebGlContext> context_;
-    std::function<void()> redraw_;
     std::unique_ptr<WebCanvasRenderer> canvas_;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     int scaleLocation_ = -1;

@@ -5,11 +5,11 @@
 // when it is an https address with a host and no space or control character:
 // the page has no other kind of link to hand out. A message box is a log line
 // (a modal dialog would stop a child's game). Property lists are read by the
-// browser's XML parser (web_platform.js) under the desktop reader's strict
+// browser's XML parser (web_plist.js) under the desktop reader's strict
 // rules and handed over as a token stream; a missing or malformed file gives
 // an empty dictionary and one log line.
 // Limitations: a fault is placed by its element, not by a byte offset.
-// Dependencies: web_platform.js (window.open, DOMParser).
+// Dependencies: web_page.js (window.open), web_plist.js (DOMParser).
 #include "engine/platform/web/web_services.h"
 
 #include <cerrno>
@@ -22,7 +22,7 @@ namespace engine {
 
 namespace {
 
-// Reads the token stream of web_platform.js's nz_web_plist_tokens.
+// Reads the token stream of web_plist.js's nz_web_plist_tokens.
 class TokenReader {
 public:
     explicit TokenReader(const std::string& text) : text_(text) {}

@@ -21,7 +21,7 @@ private:
     std::map<std::string, ValueMap> lists_;
 };
 
-// The values of a token stream of web_platform.js; empty when it is not one.
+// The values of a token stream of web_plist.js; empty when it is not one.
 ValueMap parsePlistTokens(const std::string& tokens);
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 // Limitations: two tabs writing the same key at once keep the later flush;
 // localStorage's quota (about 5 MB an origin) is far above what the game
 // writes.
-// Dependencies: web_platform.js (localStorage).
+// Dependencies: web_storage.js (localStorage).
 #include "engine/platform/web/web_store.h"
 
 #include <cerrno>
@@ -233,6 +233,8 @@ bool decodeStoredValue(const std::string& text, StoreEntry* e) {
     }
     return false;
 }
+
+void clearWebStore(const std::string& prefix) { nz_web_storage_clear(prefix.c_str()); }
 
 std::unique_ptr<KeyValueStore> openWebStore(const std::string& prefix) {
     auto store = std::make_unique<WebStore>(prefix);

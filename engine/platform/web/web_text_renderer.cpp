@@ -15,7 +15,7 @@
 // a substitute font, or the metrics lack, is measured by the browser.
 // Limitations: the browser's own shaping and hinting inside that box, so the
 // glyphs may sit a pixel from where the desktop draws them.
-// Dependencies: web_platform.js (Canvas 2D), emscripten's libGL.
+// Dependencies: web_text.js (Canvas 2D), emscripten's libGL.
 #include "engine/platform/web/web_text_renderer.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bridge/demo_class.h"
-#include "bridge/host_services.h"
+#include "bridge/java_calls.h"
 #include "engine/core/engine.h"
 
 namespace numberzoo {

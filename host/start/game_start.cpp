@@ -1,4 +1,4 @@
-#include "host/runner/game_start.h"
+#include "host/start/game_start.h"
 
 #include <cctype>
 
@@ -8,7 +8,7 @@
 #include "bridge/host_call.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "host/runner/run_output.h"
+#include "host/start/run_output.h"
 
 namespace numberzoo {
 

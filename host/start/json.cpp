@@ -1,4 +1,4 @@
-#include "host/runner/json.h"
+#include "host/start/json.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "host/runner/run_output.h"
+#include "host/start/run_output.h"
 
-#include "host/runner/json.h"
+#include "host/start/json.h"
 
 namespace numberzoo {
 

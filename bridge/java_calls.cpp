@@ -1,4 +1,4 @@
-#include "bridge/host_services.h"
+#include "bridge/java_calls.h"
 
 #include <cstdio>
 
@@ -6,18 +6,10 @@
 
 namespace numberzoo {
 
-namespace {
-
-HostServices* g_installed = nullptr;
-
-}  // namespace
-
-HostServices& hostServices() {
-    static LoggingHostServices fallback;
-    return g_installed ? *g_installed : fallback;
+HostServices& defaultHostServices() {
+    static LoggingHostServices services;
+    return services;
 }
-
-void setHostServices(HostServices* services) { g_installed = services; }
 
 void HostBridge::showFullScreenAd() { callStatic(host::kShowInterstitialAd); }
 

@@ -1,0 +1,151 @@
+// What every platform shares: one of a kind at a time, the services it
+// installs handed back by ownership when it goes, the fixed-step pacing, and
+// a renderer drawing the scene again through its engine.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/platform_base.h"
+#include "engine/platform/log_capture.h"
+
+namespace {
+
+// Counts frames; can ask its engine to draw the scene again into it.
+class CountingRenderer : public engine::Renderer {
+public:
+    void beginFrame(const engine::FrameSetup&) override { ++frames; }
+    void drawTriangles(engine::Texture*, const engine::Vertex*, int, const int*, int, engine::BlendMode) override {}
+    bool drawAgain() { return redrawScene(); }
+    int frames = 0;
+};
+
+class TestPlatform : public engine::PlatformBase {
+public:
+    explicit TestPlatform(engine::Engine& eng) : PlatformBase(eng) {}
+    const char* name() const override { return "test"; }
+    engine::Size frameSize() const override { return engine::Size(64, 48); }
+    bool pollEvents(engine::Application*) override { return true; }
+    void runFrameLoop(std::function<bool()>, std::function<void()>) override {}
+    bool readFrame(std::vector<uint8_t>*, int*, int*) override { return false; }
+    bool saveScreenshot(const std::string&) override { return false; }
+
+    using PlatformBase::claim;
+    using PlatformBase::ownRenderer;
+    void installAll() {
+        auto renderer = std::make_unique<CountingRenderer>();
+        renderer_ = renderer.get();
+        installRenderer(std::move(renderer));
+        installTextureLoader(std::make_unique<engine::HeaderOnlyTextureLoader>(), 2.f);
+        installTextRenderer(std::make_unique<engine::NullTextRenderer>());
+        installServices(std::make_unique<engine::PlatformServices>());
+        installAudio(std::make_unique<engine::AudioEngine>(engine::createNullAudioBackend()));
+        installWorkers();
+    }
+    CountingRenderer* renderer_ = nullptr;
+};
+
+TEST(PlatformBase, TeardownHandsBackWhatItStillOwnsAndLeavesWhatWasReplaced) {
+    engine::Engine eng;
+    auto platform = std::make_unique<TestPlatform>(eng);
+    platform->installAll();
+    EXPECT_EQ(platform->ownRenderer(), platform->renderer_);
+    EXPECT_EQ(eng.workers(), platform.get());
+    engine::TextureLoader* installedLoader = eng.textureCache().getLoader();
+
+    // Replaced by someone else since: no longer the platform's to take back.
+    auto mine = std::make_unique<engine::PlatformServices>();
+    engine::PlatformServices* replaced = mine.get();
+    eng.setPlatform(std::move(mine));
+    auto other = std::make_unique<CountingRenderer>();
+    CountingRenderer* otherRenderer = other.get();
+    eng.setRenderer(std::move(other));
+    EXPECT_EQ(platform->ownRenderer(), nullptr) << "the engine draws with another renderer now";
+
+    engine::AudioEngine* installedAudio = &eng.audio();
+    platform.reset();
+    EXPECT_EQ(&eng.platform(), replaced);
+    EXPECT_EQ(&eng.renderer(), otherRenderer);
+    EXPECT_NE(&eng.audio(), installedAudio) << "its audio went back to a null one";
+    EXPECT_EQ(eng.workers(), nullptr);
+    EXPECT_NE(eng.textureCache().getLoader(), installedLoader);
+}
+
+TEST(PlatformBase, APlatformOutlivingItsEngineHasNothingToHandBack) {
+    auto eng = std::make_unique<engine::Engine>();
+    auto platform = std::make_unique<TestPlatform>(*eng);
+    platform->installAll();
+    eng.reset();
+    EXPECT_EQ(platform->ownRenderer(), nullptr);
+    // Its destructor must not reach the engine that has gone (the sanitizer
+    // presets see it if it does); the next engine is not its to touch either.
+    engine::Engine next;
+    engine::Renderer* nextRenderer = &next.renderer();
+    engine::AudioEngine* nextAudio = &next.audio();
+    platform.reset();
+    EXPECT_EQ(&next.renderer(), nextRenderer);
+    EXPECT_EQ(&next.audio(), nextAudio);
+}
+
+TEST(PlatformBase, OneOfAKindAtATime) {
+    engine::Engine eng;
+    {
+        TestPlatform first(eng);
+        ASSERT_TRUE(first.claim("test"));
+        TestPlatform second(eng);
+        WarningCapture errors;
+        EXPECT_FALSE(second.claim("test"));
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_NE(errors.lines[0].find("second test platform"), std::string::npos);
+        TestPlatform otherKind(eng);
+        EXPECT_TRUE(otherKind.claim("other"));
+    }
+    TestPlatform afterwards(eng);
+    EXPECT_TRUE(afterwards.claim("test")) << "the kind is free again once its platform went";
+}
+
+TEST(PlatformBase, ARendererDrawsTheSceneAgainThroughTheEngineHoldingIt) {
+    auto loose = std::make_unique<CountingRenderer>();
+    EXPECT_FALSE(loose->drawAgain()) << "no engine holds it";
+    engine::Engine eng;
+    CountingRenderer* held = loose.get();
+    eng.setRenderer(std::move(loose));
+    EXPECT_TRUE(held->drawAgain());
+    EXPECT_EQ(held->frames, 1);
+    eng.tick();
+    EXPECT_EQ(held->frames, 2);
+}
+
+TEST(FixedStepPacer, StepsDueCappedAndAStallForgotten) {
+    const double step = 0.01;
+    struct Case {
+        double now;
+        int maxSteps;
+        int due;
+    } cases[] = {
+        {-0.001, 4, 0},  // the first step still ahead
+        {0.0, 4, 1},     {0.0099, 4, 1}, {0.0101, 4, 2}, {0.035, 4, 4},
+        {0.5, 4, 4},     // a long stall still runs at most the cap
+        {0.5, 1, 1},
+    };
+    for (const Case& c : cases) {
+        engine::FixedStepPacer pacer(step, c.maxSteps);
+        pacer.start(0.0);
+        EXPECT_EQ(pacer.due(c.now), c.due) << "at " << c.now << " with at most " << c.maxSteps;
+    }
+
+    engine::FixedStepPacer pacer(step, 4);
+    pacer.start(0.0);
+    for (int i = 0; i < 4; ++i) pacer.stepped();
+    pacer.settle(0.045);  // four behind and a half: not a stall yet
+    EXPECT_EQ(pacer.due(0.045), 1);
+    pacer.settle(0.0905);  // more than five steps behind: from now on
+    EXPECT_EQ(pacer.due(0.0905), 1);
+    EXPECT_NEAR(pacer.untilNext(0.0905), 0.0, 1e-12);
+    pacer.stepped();
+    EXPECT_EQ(pacer.due(0.095), 0) << "not racing to catch up after a stall";
+}
+
+}  // namespace
