@@ -3,14 +3,14 @@
 // Also a page whose WebGL is lost for good, which starts again without it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, launchBrowser, openTab, pageRunsScripts, pngOfDataUrl, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { SITE, launchBrowser, openTab, pageRunsScripts, pngOfDataUrl, runInPage, waitForGame } from './lib/browser.js';
 import { differingShare } from './lib/compare.js';
 import { sleep, tap, waitForScreen } from './lib/game.js';
-import { nativeIsBuilt } from './lib/native.js';
 import { startServer } from './lib/server.js';
+import { gameSkip } from './lib/needs.js';
 
 // The screens' references (lib/game.js) come from the desktop program.
-const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+const skip = gameSkip();
 const NO_WEBGL = ['--disable-webgl', '--disable-3d-apis'];
 const ON_CANVAS = 'no WebGL: drawing with the software compositor onto a 2D canvas';
 let server;

@@ -5,8 +5,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { SITE, launchBrowser, openTab, pageRunsScripts, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
 import { startServer } from './lib/server.js';
+import { skipUnless } from './lib/needs.js';
 
-const skip = !siteIsBuilt() ? 'build the page (preset web) first' : false;
+const skip = skipUnless(siteIsBuilt() ? false : 'build the page (preset web) first');
 let server;
 let browser;
 

@@ -4,12 +4,12 @@
 // they end. The big scripts are made here, at test time.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, launchBrowser, openTab, pageRunsScripts, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
-import { nativeIsBuilt } from './lib/native.js';
+import { SITE, launchBrowser, openTab, pageRunsScripts, runInPage, waitForGame } from './lib/browser.js';
 import { startServer } from './lib/server.js';
 import { sleep, tap, waitForScreen } from './lib/game.js';
+import { gameSkip } from './lib/needs.js';
 
-const skip = !siteIsBuilt() || !nativeIsBuilt() ? 'build the page (preset web) and the desktop program first' : false;
+const skip = gameSkip();
 // Three times the bound, in lines of nothing to do.
 const HUGE = 'wait 0\n'.repeat(450000);
 let server;

@@ -6,8 +6,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { SITE, openGame, siteIsBuilt } from './lib/browser.js';
 import { startServer } from './lib/server.js';
+import { skipUnless } from './lib/needs.js';
 
-const skip = !siteIsBuilt() ? 'build the page (preset web) first' : false;
+const skip = skipUnless(siteIsBuilt() ? false : 'build the page (preset web) first');
 const CEILING = 10 ** (-1 / 20);
 const NUMBERS = Array.from({ length: 15 }, (_, i) => `Number_Vocal_${i + 1}.mp3`);
 // "number": the loudest of the fifteen.

@@ -10,8 +10,9 @@ import { startServer } from './lib/server.js';
 import { cachedFiles, copySite, filesOf, makeInstallable, waitForWorker } from './lib/site.js';
 import { sleep, tap } from './lib/game.js';
 import { cacheName, controllingBuild } from './lib/worker.js';
+import { skipUnless } from './lib/needs.js';
 
-const skip = !siteIsBuilt() ? 'build the page first (preset web)' : false;
+const skip = skipUnless(siteIsBuilt() ? false : 'build the page first (preset web)');
 let browser;
 
 before(async () => {
