@@ -115,7 +115,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (dictionaryPath.empty())
         engine::log(engine::LogLevel::Warning, "MultiLanguage.plist not found: an empty dictionary");
     towerPositions = engine::Dictionary::createWithMap(
-        dictionaryPath.empty() ? engine::ValueMap() : eng.platform().loadPropertyList(dictionaryPath));
+        dictionaryPath.empty() ? engine::ValueMap() : eng.services().loadPropertyList(dictionaryPath));
     towerPositions->retain();
 
     const engine::Size frame = scenes.getWinSize();

@@ -164,7 +164,7 @@ public:
 private:
     static engine::SdlPlatformConfig platformConfig() {
         engine::SdlPlatformConfig config;
-        config.headless = true;
+        config.unattended = true;
         config.renderer = benchRenderer();
         return config;
     }
@@ -220,7 +220,7 @@ void BM_FortySprites(benchmark::State& state) {
     engine::Engine eng;
     eng.files().setSearchPaths({NZ_ASSET_DIR});
     engine::SdlPlatformConfig config;
-    config.headless = true;
+    config.unattended = true;
     config.renderer = benchRenderer();
     std::unique_ptr<engine::SdlPlatform> platform = engine::SdlPlatform::create(config, eng);
     if (!platform) {

@@ -36,7 +36,7 @@ void HostBridge::setLanguageCode(int code) {
 }
 
 void HostBridge::showMessage(const std::string& title, const std::string& text) {
-    if (engine::Engine* eng = engine::Engine::current()) eng->platform().messageBox(title, text);
+    if (engine::Engine* eng = engine::Engine::current()) eng->services().messageBox(title, text);
 }
 
 HostCall HostBridge::describe(const host::Method& method, const std::vector<std::string>& args, bool isStatic) {

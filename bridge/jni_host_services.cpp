@@ -6,7 +6,7 @@
 #include <jni.h>
 
 #include "bridge/java_calls.h"
-#include "engine/platform/java/java_lookup.h"
+#include "engine/platform/jni/java_lookup.h"
 
 namespace numberzoo {
 

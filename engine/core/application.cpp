@@ -18,7 +18,7 @@ Application::~Application() {
 bool Application::openURL(const std::string& url) {
     Engine* e = Engine::current();
     if (!e) return false;
-    return e->platform().openURL(url);
+    return e->services().openURL(url);
 }
 
 Application* Application::getInstance() { return g_instance; }

@@ -44,7 +44,7 @@ Engine::Engine()
       audio_(std::make_unique<AudioEngine>(createNullAudioBackend())),
       store_(createMemoryStore()),
       text_(std::make_unique<NullTextRenderer>()),
-      platform_(std::make_unique<PlatformServices>()),
+      services_(std::make_unique<PlatformServices>()),
       renderer_(std::make_unique<NullRenderer>()) {
     if (g_current) {
         std::fprintf(stderr, "engine: a second Engine was created while one exists\n");
@@ -52,7 +52,7 @@ Engine::Engine()
     }
     g_current = this;
     renderer_->holder_ = this;
-    files_.setServices(platform_.get());
+    files_.setServices(services_.get());
     seed(0);
     TaskQueue& queue = taskQueue();
     std::lock_guard<std::mutex> hold(queue.lock);
@@ -144,15 +144,15 @@ void Engine::setAudio(std::unique_ptr<AudioEngine> audio) {
     owners_[AudioSlot] = nullptr;
 }
 
-void Engine::setPlatform(std::unique_ptr<PlatformServices> platform) {
-    if (!platform) return;
-    platform_ = std::move(platform);
-    files_.setServices(platform_.get());
+void Engine::setServices(std::unique_ptr<PlatformServices> services) {
+    if (!services) return;
+    services_ = std::move(services);
+    files_.setServices(services_.get());
     owners_[ServicesSlot] = nullptr;
 }
 
-void Engine::setWorkers(Platform* platform) {
-    workers_ = platform;
+void Engine::setPlatform(Platform* platform) {
+    platform_ = platform;
     textures_->setWorkers(platform);
     owners_[WorkersSlot] = nullptr;
 }
@@ -173,14 +173,14 @@ void Engine::setTextRenderer(std::unique_ptr<TextRenderer> text) {
 
 void Engine::withdraw(const PlatformBase* owner) {
     if (owners_[AudioSlot] == owner) setAudio(std::make_unique<AudioEngine>(createNullAudioBackend()));
-    if (owners_[ServicesSlot] == owner) setPlatform(std::make_unique<PlatformServices>());
+    if (owners_[ServicesSlot] == owner) setServices(std::make_unique<PlatformServices>());
     if (owners_[TextSlot] == owner) setTextRenderer(std::make_unique<NullTextRenderer>());
     if (owners_[LoaderSlot] == owner) {
         textures_->setLoader(std::make_unique<HeaderOnlyTextureLoader>());
         textures_->setPixelDensity(1.f);
         owners_[LoaderSlot] = nullptr;
     }
-    if (owners_[WorkersSlot] == owner) setWorkers(nullptr);
+    if (owners_[WorkersSlot] == owner) setPlatform(nullptr);
     if (owners_[RendererSlot] == owner) setRenderer(std::make_unique<NullRenderer>());
 }
 

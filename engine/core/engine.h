@@ -73,12 +73,14 @@ public:
     void setStore(std::unique_ptr<KeyValueStore> store);
     TextRenderer& textRenderer() { return *text_; }
     void setTextRenderer(std::unique_ptr<TextRenderer> text);
-    PlatformServices& platform() { return *platform_; }
-    void setPlatform(std::unique_ptr<PlatformServices> platform);
-    // The platform whose worker threads take the engine's background work
-    // (decoding pictures ahead); null: none.
-    void setWorkers(Platform* platform);
-    Platform* workers() const { return workers_; }
+    // Links, message boxes, files and property lists.
+    PlatformServices& services() { return *services_; }
+    void setServices(std::unique_ptr<PlatformServices> services);
+    // The platform the engine runs on. The engine itself asks it only to take
+    // background work on its worker threads (decoding pictures ahead); null:
+    // none, and that work is done when asked for.
+    void setPlatform(Platform* platform);
+    Platform* platform() const { return platform_; }
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> renderer);
 
@@ -134,10 +136,10 @@ private:
     std::unique_ptr<AudioEngine> audio_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<TextRenderer> text_;
-    std::unique_ptr<PlatformServices> platform_;
+    std::unique_ptr<PlatformServices> services_;
     std::unique_ptr<Renderer> renderer_;
     FileLocator files_;
-    Platform* workers_ = nullptr;
+    Platform* platform_ = nullptr;
     const PlatformBase* owners_[kSlots] = {};
     std::vector<PlatformBase*> platforms_;  // told when the engine ends
     Random random_;

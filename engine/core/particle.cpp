@@ -121,7 +121,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
             log(LogLevel::Warning, "particles \"%s\" not found: the effect shows nothing", plistFile.c_str());
     } else {
         // A malformed file is logged by the reader and gives no particles.
-        config = parseParticleConfig(engine.platform().loadPropertyList(path));
+        config = parseParticleConfig(engine.services().loadPropertyList(path));
     }
     ParticleSystem* s = createWithConfig(config);
     if (!s) return nullptr;

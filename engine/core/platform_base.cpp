@@ -70,7 +70,7 @@ void PlatformBase::installTextRenderer(std::unique_ptr<TextRenderer> text) {
 }
 
 void PlatformBase::installServices(std::unique_ptr<PlatformServices> services) {
-    installedIn_->setPlatform(std::move(services));
+    installedIn_->setServices(std::move(services));
     installedIn_->setOwner(Engine::ServicesSlot, this);
 }
 
@@ -80,7 +80,7 @@ void PlatformBase::installAudio(std::unique_ptr<AudioEngine> audio) {
 }
 
 void PlatformBase::installWorkers() {
-    installedIn_->setWorkers(this);
+    installedIn_->setPlatform(this);
     installedIn_->setOwner(Engine::WorkersSlot, this);
 }
 

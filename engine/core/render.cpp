@@ -16,7 +16,7 @@ namespace engine {
 RefPtr<Texture> HeaderOnlyTextureLoader::load(const std::string& path) {
     Engine* e = Engine::current();
     std::vector<uint8_t> bytes;
-    if (!(e ? e->platform() : plainPlatformServices()).readFile(path, &bytes, 24)) return {};
+    if (!(e ? e->services() : plainPlatformServices()).readFile(path, &bytes, 24)) return {};
     const uint8_t* header = bytes.data();
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 24 || std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)

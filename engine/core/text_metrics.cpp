@@ -124,7 +124,7 @@ const FontMetrics* FontMetricsTable::find(const std::string& fontFile) {
         Engine* e = Engine::current();
         const std::string path = e ? e->files().fullPathFor("font-metrics.txt") : std::string();
         std::vector<uint8_t> bytes;
-        if (path.empty() || !e->platform().readFile(path, &bytes)) {
+        if (path.empty() || !e->services().readFile(path, &bytes)) {
             problem_ = "not found";
         } else {
             *fonts_ = parseFontMetrics(std::string(bytes.begin(), bytes.end()));

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     e.files().setSearchPaths({options.assets});
     e.seed(1);
     engine::SdlPlatformConfig config;
-    config.headless = options.headless;
+    config.unattended = options.headless;
     config.title = "Number Zoo engine demo";
     config.audio = false;
     auto platform = engine::SdlPlatform::create(config, e);

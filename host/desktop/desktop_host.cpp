@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "engine/platform/store/sqlite_store.h"
+#include "engine/platform/sqlite/sqlite_store.h"
 
 namespace numberzoo {
 

@@ -18,7 +18,7 @@ MonkeyReport runMonkey(const MonkeyConfig& config) {
         storePath = temporary->path();
     }
     engine::SdlPlatformConfig platform;
-    platform.headless = true;
+    platform.unattended = true;
     if (config.softwareRenderer) platform.renderer = engine::RendererChoice::Software;
     DesktopHost host(storePath, platform);
     MonkeyConfig desktop = config;

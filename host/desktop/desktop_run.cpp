@@ -297,7 +297,7 @@ int runNumberZoo(int argc, char** argv) {
             storePath = engine::preferencePath("NumberZoo", "NumberZoo", "settings.sqlite");
         }
         engine::SdlPlatformConfig platformConfig;
-        platformConfig.headless = o.headless;
+        platformConfig.unattended = o.headless;
         platformConfig.fullscreen = o.fullscreen;
         platformConfig.renderer = o.renderer;
         platformConfig.width = o.width;

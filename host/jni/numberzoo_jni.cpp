@@ -10,7 +10,7 @@
 
 #include "app/game_application.h"
 #include "bridge/host_classes.h"
-#include "engine/platform/java/java_lookup.h"
+#include "engine/platform/jni/java_lookup.h"
 #include "host/desktop/desktop_run.h"
 
 namespace {

@@ -59,7 +59,7 @@ public:
     std::unique_ptr<engine::Platform> openPlatform(engine::Engine& eng) override {
         engine::WebPlatformConfig config;
         config.canvas = kCanvas;
-        config.scripted = scripted_;
+        config.unattended = scripted_;
         // A scripted run is silent: its sounds are in its audio log.
         config.audio = !scripted_;
         // The pictures scripted runs compare, at the size the desktop's are.

@@ -208,10 +208,10 @@ TEST(CommandLine, LogLevelAndStoreUrlDoWhatTheySay) {
     };
     const std::string debug = run({"--log-level", "debug"});
     EXPECT_NE(debug.find("[debug] assets: "), std::string::npos) << debug;
-    EXPECT_NE(debug.find("open link (headless, not opened): appstream://org.numberzoo.NumberZoo"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("open link (unattended, not opened): appstream://org.numberzoo.NumberZoo"), std::string::npos) << debug;
     const std::string info = run({"--store-url=https://example.org/rate-us"});
     EXPECT_EQ(info.find("[debug]"), std::string::npos) << info;
-    EXPECT_NE(info.find("[info] open link (headless, not opened): https://example.org/rate-us"), std::string::npos) << info;
+    EXPECT_NE(info.find("[info] open link (unattended, not opened): https://example.org/rate-us"), std::string::npos) << info;
     EXPECT_EQ(run({"--log-level", "error"}), "");
     fs::remove_all(dir);
 }

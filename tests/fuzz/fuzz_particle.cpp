@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/particle.h"
 #include "engine/core/render.h"
-#include "engine/platform/plist/plist_reader.h"
+#include "engine/platform/pugixml/plist_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static engine::Engine* eng = [] {

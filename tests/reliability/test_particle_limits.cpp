@@ -8,7 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/particle.h"
-#include "engine/platform/plist/plist_reader.h"
+#include "engine/platform/pugixml/plist_reader.h"
 
 namespace engine {
 namespace {

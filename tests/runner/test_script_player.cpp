@@ -51,9 +51,9 @@ Results play(long budget, const std::string& text = kScript) {
     EXPECT_TRUE(script.ok) << script.errorLine << ": " << script.error;
     Results results;
     TemporaryStore store("nz-player-test");
-    engine::SdlPlatformConfig headless;
-    headless.headless = true;
-    DesktopHost host(store.path(), headless);
+    engine::SdlPlatformConfig unattended;
+    unattended.unattended = true;
+    DesktopHost host(store.path(), unattended);
     GameStartConfig start;
     start.assets = NZ_ASSET_DIR;
     start.seeded = true;

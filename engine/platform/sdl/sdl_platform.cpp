@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
-#include "engine/platform/audio/sdl_mixer_audio.h"
+#include "engine/platform/sdl_mixer/sdl_mixer_audio.h"
 #include "engine/platform/sdl/sdl_services.h"
 #include "engine/platform/sdl/sdl_text_renderer.h"
 #include "engine/platform/sdl/sdl_texture_loader.h"
@@ -75,7 +75,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlPlatformConfig& config
 }
 
 bool SdlPlatform::start() {
-    if (config_.headless) {
+    if (config_.unattended) {
         // A test or scripted run may have picked drivers already: keep them.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -113,7 +113,7 @@ bool SdlPlatform::start() {
     }
 
     software_ = config_.renderer == RendererChoice::Software ||
-                (config_.renderer == RendererChoice::Automatic && !config_.headless && !hasGraphicsDevice());
+                (config_.renderer == RendererChoice::Automatic && !config_.unattended && !hasGraphicsDevice());
     if (software_) {
         // The window's pixels are ours; SDL must not back them with OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -130,8 +130,8 @@ bool SdlPlatform::start() {
         installRenderer(std::make_unique<SdlSoftwareRenderer>(window_));
     } else {
         Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-        // A window is paced by the display; a headless run goes as fast as it can.
-        if (!config_.headless) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+        // A window is paced by the display; an unattended run goes as fast as it can.
+        if (!config_.unattended) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
         context_->renderer = SDL_CreateRenderer(window_, -1, rendererFlags);
         accelerated_ = context_->renderer != nullptr;
         if (!context_->renderer) {
@@ -146,14 +146,14 @@ bool SdlPlatform::start() {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(context_->renderer, &info);
         rendererName_ = info.name ? info.name : "?";
-        installRenderer(std::make_unique<SdlRenderer>(context_, window_, config_.headless));
+        installRenderer(std::make_unique<SdlRenderer>(context_, window_, config_.unattended));
     }
     IMG_Init(IMG_INIT_PNG);
 
     installTextureLoader(std::make_unique<SdlTextureLoader>(context_), pixelDensity());
     installWorkers();
     installTextRenderer(std::make_unique<SdlTextRenderer>(context_, engine_.files()));
-    installServices(std::make_unique<SdlPlatformServices>(config_.headless));
+    installServices(std::make_unique<SdlPlatformServices>(config_.unattended));
     installAudio(makeAudioEngine(config_.audio ? createSdlMixerAudioBackend() : nullptr, config_.audio,
                                  "no sound device", engine_.files()));
 
@@ -216,7 +216,7 @@ bool SdlPlatform::saveScreenshot(const std::string& path) {
 }
 
 void SdlPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
-    if (config_.headless) {
+    if (config_.unattended) {
         while (frame()) {
         }
     } else {

@@ -2,7 +2,7 @@
 // services built on them.
 //
 // create() starts SDL's video, opens a resizable window (the offscreen video
-// driver and the dummy audio driver when headless), makes the renderer (the
+// driver and the dummy audio driver when unattended), makes the renderer (the
 // one the config chooses: SDL's accelerated renderer, falling back to SDL's
 // software renderer with one log line, or our software compositor) and installs into the engine: renderer, texture loader, text
 // renderer, platform services and audio. It does not make the engine's View:
@@ -37,7 +37,7 @@ namespace engine {
 // software renderer if none opens). Software: our compositor into the
 // window's pixels, redrawing only what changed. Automatic: software for a
 // window on a machine without a graphics device (where OpenGL would be a
-// software rasteriser redrawing everything), accelerated otherwise; headless
+// software rasteriser redrawing everything), accelerated otherwise; unattended
 // runs are accelerated unless asked.
 enum class RendererChoice { Automatic, Accelerated, Software };
 
@@ -49,7 +49,11 @@ bool parseRendererChoice(const std::string& text, RendererChoice* choice);
 std::string preferencePath(const std::string& organisation, const std::string& program, const std::string& file);
 
 struct SdlPlatformConfig {
-    bool headless = false;
+    // An unattended run: nobody plays it (a script, the monkey, a test). No
+    // window and no sound device (SDL's offscreen and dummy drivers unless
+    // some are picked already), links never open, message boxes only log,
+    // and the loop runs as fast as it can.
+    bool unattended = false;
     RendererChoice renderer = RendererChoice::Automatic;
     int width = 1024, height = 768;
     bool fullscreen = false;
@@ -84,7 +88,7 @@ public:
 
     // Blocks until `frame` returns false. A window is paced to the engine's
     // frame step on the clock (the display may be faster or slower; after a
-    // stall it does not race to catch up); a headless run goes as fast as
+    // stall it does not race to catch up); an unattended run goes as fast as
     // it can.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
 

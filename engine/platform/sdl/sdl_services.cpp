@@ -3,16 +3,16 @@
 #include <SDL.h>
 
 #include "engine/core/log.h"
-#include "engine/platform/plist/plist_reader.h"
+#include "engine/platform/pugixml/plist_reader.h"
 
 namespace engine {
 
 bool SdlPlatformServices::openURL(const std::string& url) {
     if (url.empty()) return false;
-    // A scripted run must never start the desktop's browser; the log says
+    // An unattended run must never start the desktop's browser; the log says
     // what would have opened.
-    if (headless_) {
-        log(LogLevel::Info, "open link (headless, not opened): %s", url.c_str());
+    if (unattended_) {
+        log(LogLevel::Info, "open link (unattended, not opened): %s", url.c_str());
         return true;
     }
     if (SDL_OpenURL(url.c_str()) != 0) {
@@ -25,7 +25,7 @@ bool SdlPlatformServices::openURL(const std::string& url) {
 
 void SdlPlatformServices::messageBox(const std::string& title, const std::string& text) {
     log(LogLevel::Info, "message box: %s: %s", title.c_str(), text.c_str());
-    if (headless_) return;
+    if (unattended_) return;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) != 0)
         log(LogLevel::Warning, "message box not shown (%s)", SDL_GetError());
 }

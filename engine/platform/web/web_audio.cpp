@@ -12,10 +12,11 @@
 // milliseconds late (the first time only); a paused effect resumes where it
 // stopped, to within a frame.
 // Dependencies: web_audio.js (Web Audio).
+#include "engine/platform/web/web_audio.h"
+
 #include <memory>
 #include <string>
 
-#include "engine/core/audio.h"
 #include "engine/core/log.h"
 #include "engine/platform/web/web_glue.h"
 

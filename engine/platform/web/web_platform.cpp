@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/platform/web/web_audio.h"
 #include "engine/platform/web/web_glue.h"
 #include "engine/platform/web/web_services.h"
 #include "engine/platform/web/web_text_renderer.h"
@@ -22,8 +23,8 @@ namespace {
 
 WebPlatform* g_platform = nullptr;
 
-// A scripted run's share of each animation frame, in milliseconds.
-constexpr double kScriptedSliceMs = 12.0;
+// An unattended run's share of each animation frame, in milliseconds.
+constexpr double kUnattendedSliceMs = 12.0;
 // A slow display (or a stall) never makes one animation frame run more than
 // this many fixed steps.
 constexpr int kMaxStepsPerFrame = 4;
@@ -63,7 +64,7 @@ bool WebPlatform::start() {
     installRenderer(std::make_unique<WebRenderer>(context_));
     installTextureLoader(std::make_unique<WebTextureLoader>(context_));
     installTextRenderer(std::make_unique<WebTextRenderer>(context_));
-    installServices(std::make_unique<WebPlatformServices>(config_.scripted));
+    installServices(std::make_unique<WebPlatformServices>(config_.unattended));
     installAudio(makeAudioEngine(config_.audio ? createWebAudioBackend() : nullptr, config_.audio,
                                  "the browser has no Web Audio", engine_.files()));
 
@@ -118,7 +119,7 @@ bool WebPlatform::pollEvents(Application* app) {
         events_.pop_front();
         switch (e.kind) {
             case PageEvent::Touch: {
-                if (config_.scripted || background_) break;
+                if (config_.unattended || background_) break;
                 const TouchPhase phase = touchPhase(e.phase);
                 if (phase == TouchPhase::Began) {
                     if (touchDown_) break;
@@ -131,10 +132,10 @@ bool WebPlatform::pollEvents(Application* app) {
                 break;
             }
             case PageEvent::Key:
-                if (!config_.scripted && !background_) engine_.queueKey(e.code, e.phase != 0);
+                if (!config_.unattended && !background_) engine_.queueKey(e.code, e.phase != 0);
                 break;
             case PageEvent::Lifecycle:
-                if (config_.scripted || (e.phase != 0) == background_) break;
+                if (config_.unattended || (e.phase != 0) == background_) break;
                 background_ = e.phase != 0;
                 if (background_) {
                     if (touchDown_) engine_.queueTouch(TouchPhase::Cancelled, Vec2(), 0);
@@ -152,13 +153,13 @@ bool WebPlatform::pollEvents(Application* app) {
 void WebPlatform::frameTick() {
     const double started = emscripten_get_now();
     bool going = loopFrame_ != nullptr;
-    if (config_.scripted) {
+    if (config_.unattended) {
         // As many frames as fit in a slice of this animation frame, so that a
         // long script plays in a fraction of its time and the page stays
         // alive. Nobody sees those frames: only the slice's last is drawn,
         // to show where the run is (screenshots draw their own).
         engine_.setRenderingEnabled(false);
-        while (going && emscripten_get_now() - started < kScriptedSliceMs) going = loopFrame_();
+        while (going && emscripten_get_now() - started < kUnattendedSliceMs) going = loopFrame_();
         engine_.setRenderingEnabled(true);
         if (going) engine_.render();
     } else {

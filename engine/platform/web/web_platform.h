@@ -37,16 +37,15 @@ namespace engine {
 
 struct WebPlatformConfig {
     std::string canvas = "#canvas";  // CSS selector of the page's canvas
-    // A scripted run: the page's own touches and keys are not the game's,
-    // links never open, and the loop runs many frames an animation frame.
-    bool scripted = false;
+    // An unattended run: nobody plays it (a script). The page's own touches,
+    // keys and visibility changes are not the game's, links never open, and
+    // the loop runs as many frames as fit in each animation frame.
+    bool unattended = false;
     bool audio = true;
     // Screenshots are this size whatever the canvas's (the size scripted
     // runs compare their pictures at).
     int screenshotWidth = 1024, screenshotHeight = 768;
 };
-
-std::unique_ptr<AudioBackend> createWebAudioBackend();
 
 class WebPlatform : public PlatformBase {
 public:
@@ -61,7 +60,7 @@ public:
     bool pollEvents(Application* app) override;
     // On the browser's animation frames, returning at once: `frame` runs once
     // a fixed step (1/60 s) of the clock, at most four times an animation
-    // frame, drawing only in the last; a scripted run calls it as often as
+    // frame, drawing only in the last; an unattended run calls it as often as
     // fits in 12 ms of each.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
     bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;

@@ -132,8 +132,8 @@ bool WebPlatformServices::openURL(const std::string& url) {
         log(LogLevel::Warning, "open link refused (the page opens https addresses only): %s", url.c_str());
         return false;
     }
-    if (quiet_) {
-        log(LogLevel::Info, "open link (scripted run, not opened): %s", url.c_str());
+    if (unattended_) {
+        log(LogLevel::Info, "open link (unattended, not opened): %s", url.c_str());
         return true;
     }
     nz_web_open_url(url.c_str());

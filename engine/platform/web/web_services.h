@@ -10,14 +10,14 @@ namespace engine {
 
 class WebPlatformServices : public PlatformServices {
 public:
-    // `quiet`: a scripted run, which never opens a tab.
-    explicit WebPlatformServices(bool quiet) : quiet_(quiet) {}
+    // `unattended`: nobody plays the run, so no tab opens.
+    explicit WebPlatformServices(bool unattended) : unattended_(unattended) {}
     bool openURL(const std::string& url) override;
     void messageBox(const std::string& title, const std::string& text) override;
     ValueMap loadPropertyList(const std::string& path) override;
 
 private:
-    bool quiet_;
+    bool unattended_;
     std::map<std::string, ValueMap> lists_;
 };
 

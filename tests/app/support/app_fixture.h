@@ -20,8 +20,8 @@
 #include "bridge/host_call.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/plist/plist_reader.h"
-#include "engine/platform/store/sqlite_store.h"
+#include "engine/platform/pugixml/plist_reader.h"
+#include "engine/platform/sqlite/sqlite_store.h"
 
 namespace numberzoo::testing {
 
@@ -140,7 +140,7 @@ protected:
         eng_->setStore(std::move(recording));
         auto recordingPlatform = std::make_unique<RecordingPlatform>();
         platform = recordingPlatform.get();
-        eng_->setPlatform(std::move(recordingPlatform));
+        eng_->setServices(std::move(recordingPlatform));
         eng_->audio().setObserver([this](const engine::AudioCall& c) { audio.push_back(c); });
         setHostCallObserver([this](const HostCall& c) { hostCalls.push_back(c); });
         oldSink_ = engine::setLogSink([this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });

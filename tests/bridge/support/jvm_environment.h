@@ -12,7 +12,7 @@
 
 #include "app/support/app_fixture.h"
 #include "jvm_output.h"
-#include "engine/platform/java/java_lookup.h"
+#include "engine/platform/jni/java_lookup.h"
 
 namespace numberzoo::testing {
 

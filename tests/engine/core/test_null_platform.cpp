@@ -68,7 +68,7 @@ TEST(PlatformFiles, AssetsAreFoundAndReadThroughThePlatformServices) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                                 0,    0,   0,   40,  0,    0,    0,    30};
     services->files["/pack/pictures/tile.png"] = png;
-    eng.setPlatform(std::move(services));
+    eng.setServices(std::move(services));
     eng.files().setSearchPaths({"/pack/voices", "/pack/pictures"});
     EXPECT_EQ(eng.files().fullPathFor("tile.png"), "/pack/pictures/tile.png");
     EXPECT_EQ(eng.files().fullPathFor("/pack/pictures/tile.png"), "/pack/pictures/tile.png");

@@ -52,13 +52,13 @@ TEST(PlatformBase, TeardownHandsBackWhatItStillOwnsAndLeavesWhatWasReplaced) {
     auto platform = std::make_unique<TestPlatform>(eng);
     platform->installAll();
     EXPECT_EQ(platform->ownRenderer(), platform->renderer_);
-    EXPECT_EQ(eng.workers(), platform.get());
+    EXPECT_EQ(eng.platform(), platform.get());
     engine::TextureLoader* installedLoader = eng.textureCache().getLoader();
 
     // Replaced by someone else since: no longer the platform's to take back.
     auto mine = std::make_unique<engine::PlatformServices>();
     engine::PlatformServices* replaced = mine.get();
-    eng.setPlatform(std::move(mine));
+    eng.setServices(std::move(mine));
     auto other = std::make_unique<CountingRenderer>();
     CountingRenderer* otherRenderer = other.get();
     eng.setRenderer(std::move(other));
@@ -66,10 +66,10 @@ TEST(PlatformBase, TeardownHandsBackWhatItStillOwnsAndLeavesWhatWasReplaced) {
 
     engine::AudioEngine* installedAudio = &eng.audio();
     platform.reset();
-    EXPECT_EQ(&eng.platform(), replaced);
+    EXPECT_EQ(&eng.services(), replaced);
     EXPECT_EQ(&eng.renderer(), otherRenderer);
     EXPECT_NE(&eng.audio(), installedAudio) << "its audio went back to a null one";
-    EXPECT_EQ(eng.workers(), nullptr);
+    EXPECT_EQ(eng.platform(), nullptr);
     EXPECT_NE(eng.textureCache().getLoader(), installedLoader);
 }
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine/platform/java/java_lookup.h"
+#include "engine/platform/jni/java_lookup.h"
 #include "jvm_output.h"
 
 using engine::JavaCallRecord;

@@ -63,7 +63,7 @@ protected:
         engine_ = std::make_unique<engine::Engine>();
         engine_->seed(3);
         engine::SdlPlatformConfig config;
-        config.headless = true;
+        config.unattended = true;
         config.audio = false;
         config.width = frameW;
         config.height = frameH;

@@ -19,7 +19,7 @@
 #include "engine/core/audio.h"
 #include "engine/core/log.h"
 #include "log_capture.h"
-#include "engine/platform/audio/sdl_mixer_audio.h"
+#include "engine/platform/sdl_mixer/sdl_mixer_audio.h"
 
 using engine::AudioCall;
 using engine::AudioEngine;

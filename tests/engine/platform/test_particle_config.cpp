@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "engine/core/particle.h"
-#include "engine/platform/plist/plist_reader.h"
+#include "engine/platform/pugixml/plist_reader.h"
 #include "log_capture.h"
 #include "sdl_fixture.h"
 

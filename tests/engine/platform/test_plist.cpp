@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "engine/core/value.h"
-#include "engine/platform/plist/plist_reader.h"
+#include "engine/platform/pugixml/plist_reader.h"
 #include "log_capture.h"
 
 using engine::Value;

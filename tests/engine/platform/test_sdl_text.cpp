@@ -190,7 +190,7 @@ TEST_F(SdlTest, GameFontLabelsTakeTheEnginesBoxWithTheGlyphsOnItsBaseline) {
     eng().files().setSearchPaths({NZ_ASSET_DIR});
     std::vector<uint8_t> bytes;
     const std::string file = eng().files().fullPathFor("font-metrics.txt");
-    ASSERT_TRUE(eng().platform().readFile(file, &bytes)) << "the game's font metrics";
+    ASSERT_TRUE(eng().services().readFile(file, &bytes)) << "the game's font metrics";
     const auto fonts = engine::parseFontMetrics(std::string(bytes.begin(), bytes.end()));
     ASSERT_TRUE(fonts.count("BRLNSDB.ttf"));
     struct Case {

@@ -23,7 +23,7 @@
 #include "engine/core/log.h"
 #include "log_capture.h"
 #include "engine/core/store.h"
-#include "engine/platform/store/sqlite_store.h"
+#include "engine/platform/sqlite/sqlite_store.h"
 
 using engine::KeyValueStore;
 using engine::StoreEntry;

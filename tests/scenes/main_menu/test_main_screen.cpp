@@ -46,7 +46,7 @@ class MainScreenTest : public testing::SceneHarness {
 protected:
     void SetUp() override {
         SceneHarness::SetUp();
-        eng().setPlatform(std::make_unique<LinkRecorder>(&links));
+        eng().setServices(std::make_unique<LinkRecorder>(&links));
     }
     MainScreen* start() {
         runScene(MainScreen::createScene());

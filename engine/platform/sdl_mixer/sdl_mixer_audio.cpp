@@ -15,7 +15,7 @@
 // brought back up by kMakeUp in a limiter on the mix (a post-mix effect)
 // that holds every sample under kCeiling: the game sounds kMixHeadroom x
 // kMakeUp (-6 dB) under its sources, and never clips.
-#include "engine/platform/audio/sdl_mixer_audio.h"
+#include "engine/platform/sdl_mixer/sdl_mixer_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

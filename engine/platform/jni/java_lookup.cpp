@@ -3,7 +3,7 @@
 // Platform: any JVM reached through the invocation interface (the Android
 // runtime, or OpenJDK on the desktop host and in tests). Without a VM every
 // lookup fails and callers do nothing.
-#include "engine/platform/java/java_lookup.h"
+#include "engine/platform/jni/java_lookup.h"
 
 #include <pthread.h>
 

@@ -8,7 +8,7 @@
 // written (a read-only filesystem, a full disk) is read for the run, through
 // its journal's index where one exists, else as an unchanging file; a journal
 // left without its index there is not read.
-#include "engine/platform/store/sqlite_store.h"
+#include "engine/platform/sqlite/sqlite_store.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/plist/plist_reader.h"
+#include "engine/platform/pugixml/plist_reader.h"
 
 #include <pugixml.hpp>
 
