@@ -20,7 +20,7 @@ public:
     virtual ~PlatformServices() = default;
     // Hands the address to the platform (no shell); false when it cannot.
     virtual bool openURL(const std::string& url);
-    // Never blocks a headless run.
+    // Never blocks an unattended run.
     virtual void messageBox(const std::string& title, const std::string& text);
     // Loads a property list into a value map; empty (with one log line) when
     // the file is missing or malformed.
