@@ -75,13 +75,13 @@ protected:
 TEST_F(StorePage, OpensTheLinkThroughTheApplication) {
     setStorePageLink("https://example.org/numberzoo");
     EXPECT_TRUE(openStorePage());
-    EXPECT_EQ(platform->opened, std::vector<std::string>{"https://example.org/numberzoo"});
+    EXPECT_EQ(services->opened, std::vector<std::string>{"https://example.org/numberzoo"});
 }
 
 TEST_F(StorePage, RefusesAnUnsafeLink) {
     setStorePageLink("https://example.org/\r\nx");
     EXPECT_FALSE(openStorePage());
-    EXPECT_TRUE(platform->opened.empty());
+    EXPECT_TRUE(services->opened.empty());
 }
 
 // Another party writes "AdScaleRatio"; the banner rule hands it to every new

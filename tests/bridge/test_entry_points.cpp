@@ -213,7 +213,7 @@ TEST_F(EntryPointTest, VideoAdAvailabilityShowsTwoMessageBoxes) {
     auto other = engine::openSqliteStore(dir().storePath());
     ASSERT_EQ(other->entries().size(), 1u);
     EXPECT_FALSE(other->getBool("isAdColonyAdAvailable"));
-    EXPECT_EQ(platform->boxes, (std::vector<std::string>{"AdColony ad Available|AdColony ad Available",
+    EXPECT_EQ(services->boxes, (std::vector<std::string>{"AdColony ad Available|AdColony ad Available",
                                                           "AdColony Video Compelte|AdColony Video Compelte"}));
     EXPECT_TRUE(store->everyWriteFlushed());
 }
@@ -241,13 +241,13 @@ TEST_F(EntryPointTest, FromTheHostsOwnThreadTheNextFrameDoesTheCalls) {
     EXPECT_FALSE(IsScaleWithAnimation);
     EXPECT_EQ(ScalePixels, 100.0f);
     EXPECT_TRUE(store->log.empty());
-    EXPECT_TRUE(platform->boxes.empty());
+    EXPECT_TRUE(services->boxes.empty());
     EXPECT_TRUE(logLines.empty());
 
     eng().tick();
     EXPECT_EQ(logLines, (std::vector<std::string>{"Scale : 0.900000", "89 View Scale", "Scale : 0.500000",
                                                   "49 View Scale", "Sharing Done"}));
-    EXPECT_EQ(platform->boxes, (std::vector<std::string>{"AdColony ad Available|AdColony ad Available",
+    EXPECT_EQ(services->boxes, (std::vector<std::string>{"AdColony ad Available|AdColony ad Available",
                                                           "AdColony Video Compelte|AdColony Video Compelte"}));
     EXPECT_EQ(storedScaleRatio(), 0.5f);
     EXPECT_FALSE(engine::openSqliteStore(dir().storePath())->getBool("isAdColonyAdAvailable"));
@@ -259,7 +259,7 @@ TEST_F(EntryPointTest, ShareCallbackOnlyLogs) {
     Java_org_numberzoo_host_HostJniBridge_saveShareCallback(env, bridgeClass);
     EXPECT_TRUE(logged("Sharing Done"));
     EXPECT_TRUE(store->log.empty());
-    EXPECT_TRUE(platform->boxes.empty());
+    EXPECT_TRUE(services->boxes.empty());
     EXPECT_TRUE(hostCalls.empty());
 }
 

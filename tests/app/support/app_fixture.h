@@ -113,7 +113,7 @@ private:
     std::unique_ptr<engine::KeyValueStore> inner_;
 };
 
-class RecordingPlatform : public engine::PlatformServices {
+class RecordingServices : public engine::PlatformServices {
 public:
     bool openURL(const std::string& url) override {
         opened.push_back(url);
@@ -138,9 +138,9 @@ protected:
         auto recording = std::make_unique<RecordingStore>(engine::openSqliteStore(dir_.storePath()));
         store = recording.get();
         eng_->setStore(std::move(recording));
-        auto recordingPlatform = std::make_unique<RecordingPlatform>();
-        platform = recordingPlatform.get();
-        eng_->setServices(std::move(recordingPlatform));
+        auto recordingServices = std::make_unique<RecordingServices>();
+        services = recordingServices.get();
+        eng_->setServices(std::move(recordingServices));
         eng_->audio().setObserver([this](const engine::AudioCall& c) { audio.push_back(c); });
         setHostCallObserver([this](const HostCall& c) { hostCalls.push_back(c); });
         oldSink_ = engine::setLogSink([this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
@@ -194,7 +194,7 @@ protected:
 
     GameApplication app;
     RecordingStore* store = nullptr;
-    RecordingPlatform* platform = nullptr;
+    RecordingServices* services = nullptr;
     std::vector<engine::AudioCall> audio;
     std::vector<HostCall> hostCalls;
     std::vector<std::string> logLines;
