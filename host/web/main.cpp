@@ -13,8 +13,6 @@
 #include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +24,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_store.h"
+#include "host/start/command_line.h"
 #include "host/start/game_start.h"
 #include "host/start/run_output.h"
 #include "host/runner/script.h"
@@ -288,23 +287,36 @@ int main(int argc, char** argv) {
     engine::setLogSink(consoleLog);
     bool play = true;
     g_config.assets = kAssets;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--no-game")) play = false;
-        if (i + 1 >= argc) continue;
-        if (!std::strcmp(argv[i], "--lang") && numberzoo::isValidLanguageCode(argv[i + 1])) {
-            g_config.locale = argv[++i];
-        } else if (!std::strcmp(argv[i], "--store-url")) {
-            const std::string link = argv[++i];
-            if (numberzoo::isSafeStoreLink(link, numberzoo::StoreLinks::HttpsOnly))
-                g_config.storePageLink = link;
-            else
-                engine::log(engine::LogLevel::Warning, "store page link %s refused: the page opens https addresses only",
-                            numberzoo::printableExcerpt(link).c_str());
-        } else if (!std::strcmp(argv[i], "--seed")) {
-            g_config.seeded = true;
-            g_config.seed = std::strtoull(argv[++i], nullptr, 10);
-        }
-    }
+    const std::vector<numberzoo::CommandLineOption> options = {
+        {"--no-game", false,
+         [&play](const std::string&) {
+             play = false;
+             return std::string();
+         }},
+        {"--lang", true, [](const std::string& v) { return numberzoo::takeLanguage(v, &g_config.locale); }},
+        {"--seed", true,
+         [](const std::string& v) {
+             std::string why = numberzoo::takeSeed(v, &g_config.seed);
+             g_config.seeded = g_config.seeded || why.empty();
+             return why;
+         }},
+        {"--store-url", true,
+         [](const std::string& link) {
+             // A link of the page's own that it cannot open is no reason to
+             // refuse a child the game: the rating star keeps the default.
+             if (numberzoo::isSafeStoreLink(link, numberzoo::StoreLinks::HttpsOnly))
+                 g_config.storePageLink = link;
+             else
+                 engine::log(engine::LogLevel::Warning, "store page link %s refused: the page opens https addresses only",
+                             numberzoo::printableExcerpt(link).c_str());
+             return std::string();
+         }},
+    };
+    // A page has no exit status to refuse its arguments with: each one the
+    // desktop would refuse is logged in the desktop's words and left out, and
+    // the game plays without it.
+    for (const std::string& why : numberzoo::readCommandLine(argc, argv, options))
+        engine::log(engine::LogLevel::Error, "numberzoo: %s", why.c_str());
     if (play) startGame();
     return 0;
 }
