@@ -11,7 +11,6 @@
 // (docs/scripted-runs.md) with the desktop's script player, silent and many
 // frames an animation frame, and hands the results to the page.
 #include <emscripten/emscripten.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
@@ -26,6 +25,7 @@
 #include "engine/platform/web/web_store.h"
 #include "host/start/command_line.h"
 #include "host/start/game_start.h"
+#include "host/start/json.h"
 #include "host/start/run_output.h"
 #include "host/runner/script.h"
 #include "host/runner/script_player.h"
@@ -201,18 +201,18 @@ void stopNow() {
 // Read by the page with JSON.parse; a byte that is not UTF-8 reaches it as
 // U+FFFD, as the page's own reading of the C string would make it.
 std::string runResult(int exitCode, const PageRunOutput* output, const std::string& log) {
-    nlohmann::ordered_json dumps = nlohmann::ordered_json::object();
+    numberzoo::Json dumps = numberzoo::Json::object();
     if (output) {
         for (const auto& kv : output->dumps) dumps[kv.first] = kv.second;
     }
-    const nlohmann::ordered_json result = {
+    const numberzoo::Json result = {
         {"exitCode", exitCode},
         {"dumps", std::move(dumps)},
         {"audio", output ? output->audio : std::string()},
         {"host", output ? output->host : std::string()},
         {"log", log},
     };
-    return result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return numberzoo::jsonText(result);
 }
 
 void finishRun(Game* game) {
