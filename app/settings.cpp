@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/application.h"
+#include "engine/core/link.h"
 #include "engine/core/log.h"
 
 namespace numberzoo {
@@ -45,17 +46,10 @@ bool isAppStreamComponentId(const std::string& id) {
 }
 
 bool isSafeStoreLink(const std::string& value, StoreLinks admitted) {
-    static const std::string https = "https://", appstream = "appstream://";
+    static const std::string appstream = "appstream://";
     if (admitted == StoreLinks::HttpsOrAppStream && startsWith(value, appstream))
         return isAppStreamComponentId(value.substr(appstream.size()));
-    if (!startsWith(value, https)) return false;
-    const std::string rest = value.substr(https.size());
-    // A host must follow the scheme: "https://" or "https:///x" opens nothing.
-    if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
-    for (unsigned char c : value) {
-        if (c <= 0x20 || c == 0x7f) return false;
-    }
-    return true;
+    return engine::isPlainHttpsLink(value);
 }
 
 float bannerScaleRatio(float stored) {

@@ -1,13 +1,10 @@
 #include "host/desktop/options.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 #include "engine/core/log.h"
-#include "host/start/game_start.h"
-#include "host/runner/script.h"
+#include "host/start/command_line.h"
 
 namespace numberzoo {
 
@@ -53,86 +50,67 @@ bool parseSize(const std::string& text, int* w, int* h) {
 OptionsResult parseOptions(int argc, char** argv) {
     OptionsResult r;
     Options& o = r.options;
-    auto fail = [&](const std::string& why) {
-        r.ok = false;
-        r.error = why;
-        return r;
+    const auto flag = [](const char* name, bool* out) {
+        return CommandLineOption{name, false, [out](const std::string&) {
+                                     *out = true;
+                                     return std::string();
+                                 }};
     };
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        // "--lang=fr" as well as "--lang fr", as other desktop programs take them.
-        bool inlineValue = false;
-        std::string inlined;
-        const size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = true;
-            inlined = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        bool valueTaken = false;
-        auto value = [&](std::string* out) {
-            valueTaken = true;
-            if (inlineValue) {
-                *out = inlined;
-                return true;
-            }
-            // "--store --fullscreen" is a forgotten value, not a file named --fullscreen.
-            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return false;
-            *out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--version") {
-            o.version = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (arg == "--timing") {
-            o.timing = true;
-        } else if (arg == "--script" || arg == "--store" || arg == "--assets" || arg == "--log" ||
-                   arg == "--audio-log" || arg == "--host-log" || arg == "--store-url") {
-            if (!value(&v) || v.empty()) return fail(arg + " needs a value");
-            if (arg == "--script") o.script = v;
-            if (arg == "--store") o.store = v;
-            if (arg == "--assets") o.assets = v;
-            if (arg == "--log") o.log = v;
-            if (arg == "--audio-log") o.audioLog = v;
-            if (arg == "--host-log") o.hostLog = v;
-            if (arg == "--store-url") o.storeUrl = v;
-        } else if (arg == "--seed") {
-            errno = 0;
-            if (!value(&v) || v.empty() || v.size() > 20 ||
-                v.find_first_not_of("0123456789") != std::string::npos)
-                return fail("--seed needs a whole number, 0 or more");
-            o.seeded = true;
-            o.seed = std::strtoull(v.c_str(), nullptr, 10);
-            if (errno == ERANGE) return fail("--seed needs a whole number below 2^64");
-        } else if (arg == "--window") {
-            int w = 0, h = 0;
-            if (!value(&v) || !parseSize(v, &w, &h) || w < 320 || h < 240 || w > 16384 || h > 16384)
-                return fail("--window needs WIDTHxHEIGHT, from 320x240 to 16384x16384");
-            o.width = w;
-            o.height = h;
-        } else if (arg == "--lang") {
-            if (!value(&v) || !isValidLanguageCode(v)) return fail("--lang needs a language code such as en or pt_BR");
-            o.lang = v;
-        } else if (arg == "--renderer") {
-            if (!value(&v) || !engine::parseRendererChoice(v, &o.renderer))
-                return fail("--renderer needs auto, gl or software");
-        } else if (arg == "--log-level") {
-            engine::LogLevel level;
-            if (!value(&v) || !engine::parseLogLevel(v, &level))
-                return fail("--log-level needs debug, info, warning or error");
-            o.logLevel = v;
-        } else {
-            return fail("unknown option: " + printableExcerpt(argv[i]));
-        }
-        if (inlineValue && !valueTaken) return fail(arg + " takes no value");
-    }
-    if (!o.script.empty() && !o.headless) return fail("--script needs --headless");
+    const auto path = [](const char* name, std::string* out) {
+        return CommandLineOption{name, true, [name, out](const std::string& v) {
+                                     if (v.empty()) return std::string(name) + " needs a value";
+                                     *out = v;
+                                     return std::string();
+                                 }};
+    };
+    const std::vector<CommandLineOption> options = {
+        flag("--help", &o.help),
+        flag("-h", &o.help),
+        flag("--version", &o.version),
+        flag("--headless", &o.headless),
+        flag("--fullscreen", &o.fullscreen),
+        flag("--timing", &o.timing),
+        path("--script", &o.script),
+        path("--store", &o.store),
+        path("--assets", &o.assets),
+        path("--log", &o.log),
+        path("--audio-log", &o.audioLog),
+        path("--host-log", &o.hostLog),
+        path("--store-url", &o.storeUrl),
+        {"--seed", true,
+         [&o](const std::string& v) {
+             std::string why = takeSeed(v, &o.seed);
+             o.seeded = o.seeded || why.empty();
+             return why;
+         }},
+        {"--window", true,
+         [&o](const std::string& v) {
+             int w = 0, h = 0;
+             if (!parseSize(v, &w, &h) || w < 320 || h < 240 || w > 16384 || h > 16384)
+                 return std::string("--window needs WIDTHxHEIGHT, from 320x240 to 16384x16384");
+             o.width = w;
+             o.height = h;
+             return std::string();
+         }},
+        {"--lang", true, [&o](const std::string& v) { return takeLanguage(v, &o.lang); }},
+        {"--renderer", true,
+         [&o](const std::string& v) {
+             return engine::parseRendererChoice(v, &o.renderer) ? std::string()
+                                                                : std::string("--renderer needs auto, gl or software");
+         }},
+        {"--log-level", true,
+         [&o](const std::string& v) {
+             engine::LogLevel level;
+             if (!engine::parseLogLevel(v, &level)) return std::string("--log-level needs debug, info, warning or error");
+             o.logLevel = v;
+             return std::string();
+         }},
+    };
+    // The first refusal is the one reported: a user mends one thing at a time.
+    const std::vector<std::string> refused = readCommandLine(argc, argv, options);
+    if (refused.empty() && !o.script.empty() && !o.headless) r.error = "--script needs --headless";
+    else if (!refused.empty()) r.error = refused.front();
+    r.ok = r.error.empty();
     return r;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/start/printable.h"
+
 namespace numberzoo {
 
 // Far beyond any hand-written or generated test script, far below what
@@ -53,10 +55,5 @@ ScriptParseResult parseScript(const std::string& source);
 std::string scriptErrorLine(const std::string& file, const ScriptParseResult& result);
 // "FILE: reason", of a script that could not be read at all.
 std::string scriptFileError(const std::string& file, const std::string& why);
-
-// A word from outside (a file name, a script's word, an argument) as an
-// error line may repeat it: at most `maxChars` characters, then how long it
-// was; bytes that are not printable UTF-8 text as \xNN, a backslash doubled.
-std::string printableExcerpt(const std::string& text, size_t maxChars = 64);
 
 }  // namespace numberzoo

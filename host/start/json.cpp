@@ -1,44 +1,62 @@
 #include "host/start/json.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace numberzoo {
 
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
+Json jsonNumber(double value) {
+    if (!std::isfinite(value)) return nullptr;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    // The double nearest the six digits prints as those digits again.
+    const double rounded = std::strtod(text, nullptr);
+    // Whole numbers (and -0) as integers: "1", never "1.0" or "-0".
+    if (rounded == std::trunc(rounded) && std::fabs(rounded) < 9007199254740992.0) return int64_t(rounded);
+    return rounded;
+}
+
+namespace {
+
+void layOut(const Json& value, const std::string& indent, std::string& out) {
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& item : value.items()) {
+            if (!first) out += ", ";
+            first = false;
+            layOut(Json(item.key()), indent, out);
+            out += ": ";
+            layOut(item.value(), indent, out);
         }
+        out += '}';
+    } else if (value.is_array()) {
+        bool objects = !value.empty();
+        for (const Json& item : value) objects = objects && item.is_object();
+        const std::string inner = indent + "  ";
+        out += '[';
+        bool first = true;
+        for (const Json& item : value) {
+            if (objects) out += (first ? "\n" : ",\n") + inner;
+            else if (!first) out += ", ";
+            first = false;
+            layOut(item, objects ? inner : indent, out);
+        }
+        if (objects) out += "\n" + indent;
+        out += ']';
+    } else {
+        out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
-    return out + "\"";
 }
 
-std::string jsonNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    if (value == 0) return "0";  // no "-0"
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", value);
-    return buf;
-}
+}  // namespace
 
-JsonObject& JsonObject::field(const std::string& name, const std::string& rawJson) {
-    if (!body_.empty()) body_ += ", ";
-    body_ += jsonString(name) + ": " + rawJson;
-    return *this;
+std::string jsonText(const Json& value) {
+    std::string out;
+    layOut(value, "", out);
+    return out;
 }
 
 }  // namespace numberzoo

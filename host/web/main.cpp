@@ -11,10 +11,7 @@
 // (docs/scripted-runs.md) with the desktop's script player, silent and many
 // frames an animation frame, and hands the results to the page.
 #include <emscripten/emscripten.h>
-#include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,7 +23,9 @@
 #include "engine/core/log.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_store.h"
+#include "host/start/command_line.h"
 #include "host/start/game_start.h"
+#include "host/start/json.h"
 #include "host/start/run_output.h"
 #include "host/runner/script.h"
 #include "host/runner/script_player.h"
@@ -202,18 +201,18 @@ void stopNow() {
 // Read by the page with JSON.parse; a byte that is not UTF-8 reaches it as
 // U+FFFD, as the page's own reading of the C string would make it.
 std::string runResult(int exitCode, const PageRunOutput* output, const std::string& log) {
-    nlohmann::ordered_json dumps = nlohmann::ordered_json::object();
+    numberzoo::Json dumps = numberzoo::Json::object();
     if (output) {
         for (const auto& kv : output->dumps) dumps[kv.first] = kv.second;
     }
-    const nlohmann::ordered_json result = {
+    const numberzoo::Json result = {
         {"exitCode", exitCode},
         {"dumps", std::move(dumps)},
         {"audio", output ? output->audio : std::string()},
         {"host", output ? output->host : std::string()},
         {"log", log},
     };
-    return result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return numberzoo::jsonText(result);
 }
 
 void finishRun(Game* game) {
@@ -288,23 +287,36 @@ int main(int argc, char** argv) {
     engine::setLogSink(consoleLog);
     bool play = true;
     g_config.assets = kAssets;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--no-game")) play = false;
-        if (i + 1 >= argc) continue;
-        if (!std::strcmp(argv[i], "--lang") && numberzoo::isValidLanguageCode(argv[i + 1])) {
-            g_config.locale = argv[++i];
-        } else if (!std::strcmp(argv[i], "--store-url")) {
-            const std::string link = argv[++i];
-            if (numberzoo::isSafeStoreLink(link, numberzoo::StoreLinks::HttpsOnly))
-                g_config.storePageLink = link;
-            else
-                engine::log(engine::LogLevel::Warning, "store page link %s refused: the page opens https addresses only",
-                            numberzoo::printableExcerpt(link).c_str());
-        } else if (!std::strcmp(argv[i], "--seed")) {
-            g_config.seeded = true;
-            g_config.seed = std::strtoull(argv[++i], nullptr, 10);
-        }
-    }
+    const std::vector<numberzoo::CommandLineOption> options = {
+        {"--no-game", false,
+         [&play](const std::string&) {
+             play = false;
+             return std::string();
+         }},
+        {"--lang", true, [](const std::string& v) { return numberzoo::takeLanguage(v, &g_config.locale); }},
+        {"--seed", true,
+         [](const std::string& v) {
+             std::string why = numberzoo::takeSeed(v, &g_config.seed);
+             g_config.seeded = g_config.seeded || why.empty();
+             return why;
+         }},
+        {"--store-url", true,
+         [](const std::string& link) {
+             // A link of the page's own that it cannot open is no reason to
+             // refuse a child the game: the rating star keeps the default.
+             if (numberzoo::isSafeStoreLink(link, numberzoo::StoreLinks::HttpsOnly))
+                 g_config.storePageLink = link;
+             else
+                 engine::log(engine::LogLevel::Warning, "store page link %s refused: the page opens https addresses only",
+                             numberzoo::printableExcerpt(link).c_str());
+             return std::string();
+         }},
+    };
+    // A page has no exit status to refuse its arguments with: each one the
+    // desktop would refuse is logged in the desktop's words and left out, and
+    // the game plays without it.
+    for (const std::string& why : numberzoo::readCommandLine(argc, argv, options))
+        engine::log(engine::LogLevel::Error, "numberzoo: %s", why.c_str());
     if (play) startGame();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "app/support/app_fixture.h"
+#include "tests/support/https_link_cases.h"
 
 namespace numberzoo {
 namespace {
@@ -20,27 +21,27 @@ struct Link {
 
 void PrintTo(const Link& c, std::ostream* os) { *os << c.name; }
 
-class StoreLinkCheck : public ::testing::TestWithParam<Link> {};
+// Web addresses: the engine's one check, under either rule.
+TEST(StoreLinkCheck, AdmitsTheWebAddressesTheEngineCallsPlain) {
+    for (const auto& c : testing::httpsLinkCases()) {
+        EXPECT_EQ(isSafeStoreLink(c.link), c.plain) << c.name;
+        EXPECT_EQ(isSafeStoreLink(c.link, StoreLinks::HttpsOnly), c.plain) << c.name;
+    }
+}
 
-// The desktop's check; a browser build asks for https only, which refuses
-// every software-centre link and admits the same web addresses.
-TEST_P(StoreLinkCheck, AcceptsPlainHttpsAndAppStreamComponents) {
+class StoreLinkCheckAppStream : public ::testing::TestWithParam<Link> {};
+
+// A desktop also opens its software centre's page of a component; a browser
+// build asks for https only, which refuses every one.
+TEST_P(StoreLinkCheckAppStream, AdmitsAComponentIdOnTheDesktopOnly) {
     const Link& c = GetParam();
     EXPECT_EQ(isSafeStoreLink(c.link), c.safe);
-    const bool https = c.link.compare(0, 8, "https://") == 0;
-    EXPECT_EQ(isSafeStoreLink(c.link, StoreLinks::HttpsOnly), c.safe && https);
+    EXPECT_FALSE(isSafeStoreLink(c.link, StoreLinks::HttpsOnly));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Links, StoreLinkCheck,
-    ::testing::Values(Link{"default", storePageLink(), true}, Link{"https_path", "https://example.org/a?b=c#d", true},
-                      Link{"http", "http://example.org/", false}, Link{"no_host", "https://", false},
-                      Link{"empty_host", "https:///path", false}, Link{"javascript", "javascript:alert(1)", false},
-                      Link{"file", "file:///etc/passwd", false}, Link{"upper_case_scheme", "HTTPS://example.org", false},
-                      Link{"newline", "https://example.org/\nrm", false},
-                      Link{"nul_inside", std::string("https://example.org/\0x", 21), false},
-                      Link{"space", "https://example.org/a b", false}, Link{"delete_char", "https://example.org/\x7f", false},
-                      Link{"leading_space", " https://example.org/", false}, Link{"empty", "", false},
+    Links, StoreLinkCheckAppStream,
+    ::testing::Values(Link{"default", storePageLink(), true},
                       Link{"appstream_game", "appstream://org.numberzoo.NumberZoo", true},
                       Link{"appstream_four_parts", "appstream://io.example.tools.Counter_2", true},
                       Link{"appstream_hyphen", "appstream://org.number-zoo.Game", true},

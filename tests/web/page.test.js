@@ -262,6 +262,22 @@ test('a finger drags the number onto its twin in Number matching, as on the desk
   await tab.page.close();
 });
 
+// The page's arguments are read by the desktop's rules: a seed the desktop
+// refuses (2^64 does not fit) is refused in its words, not cut to 2^64 - 1,
+// and the child still gets a game.
+test('a seed the desktop refuses is refused by the page too, and the game plays without it', { skip }, async () => {
+  const tab = await openGame({ query: '?seed=18446744073709551616' });
+  const line = 'numberzoo: --seed needs a whole number below 2^64';
+  assert.deepEqual(tab.consoleErrors(), [line]);
+  assert.ok((await tab.page.evaluate(() => window.numberZoo.log())).includes(line));
+  await waitForScreen(tab.page, 'menu');
+  await sleep(1200);
+  await tap(tab.page, 900, 660);
+  await waitForScreen(tab.page, 'learn');
+  assert.deepEqual(tab.errors, []);
+  await tab.page.close();
+});
+
 test('a phone held upright shows the turning tablet; a landscape tablet the whole game', { skip }, async () => {
   for (const [width, height, upright] of [
     [390, 844, true],

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/core/link.h"
 #include "engine/core/log.h"
 #include "engine/platform/web/web_glue.h"
 
@@ -108,16 +109,6 @@ private:
     size_t at_ = 0;
 };
 
-bool isSafeLink(const std::string& url) {
-    const std::string scheme = "https://";
-    if (url.compare(0, scheme.size(), scheme) != 0 || url.size() == scheme.size()) return false;
-    for (unsigned char c : url) {
-        if (c <= ' ' || c == 0x7f) return false;
-    }
-    const char first = url[scheme.size()];
-    return first != '/' && first != '?' && first != '#';
-}
-
 }  // namespace
 
 ValueMap parsePlistTokens(const std::string& tokens) {
@@ -128,7 +119,7 @@ ValueMap parsePlistTokens(const std::string& tokens) {
 }
 
 bool WebPlatformServices::openURL(const std::string& url) {
-    if (!isSafeLink(url)) {
+    if (!isPlainHttpsLink(url)) {
         log(LogLevel::Warning, "open link refused (the page opens https addresses only): %s", url.c_str());
         return false;
     }
