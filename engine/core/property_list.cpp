@@ -122,7 +122,7 @@ bool checkProlog(const std::string& s, size_t at, Fault* fault) {
         } else if (s[at] == '"' || s[at] == '\'') {
             quote = s[at];
         } else if (s[at] == '[') {
-            *fault = {{static_cast<long>(start), "the document type declares entities of its own"}, ""};
+            *fault = {{static_cast<long>(start), "the document type carries declarations of its own"}, ""};
             return false;
         }
     }
