@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -95,19 +96,61 @@ bool replaceReferences(const char* raw, std::string* out, size_t* faultAt) {
     return true;
 }
 
+// Whether `prefix` (of an attribute's name) is declared on the element or
+// above it.
+bool prefixIsDeclared(pugi::xml_node element, const std::string& prefix) {
+    if (prefix == "xmlns" || prefix == "xml") return true;
+    for (; element; element = element.parent())
+        if (element.attribute(("xmlns:" + prefix).c_str())) return true;
+    return false;
+}
+
 // pugixml accepts attributes that XML does not: the same name twice, a '<'
-// or a broken reference in the value. The reader ignores attributes, but a
-// file with such is no XML, in the page or here.
+// or a broken reference in the value, a prefix nothing declares. The reader
+// ignores attributes, but a file with such is no XML, in the page or here.
 bool attributesAreXml(const pugi::xml_node& element) {
     std::set<std::string> names;
     std::string value;
     size_t at = 0;
     for (pugi::xml_attribute a : element.attributes()) {
-        if (!names.insert(a.name()).second || std::strchr(a.value(), '<') ||
-            !replaceReferences(a.value(), &value, &at))
+        const std::string name = a.name();
+        const size_t colon = name.find(':');
+        if (!names.insert(name).second || std::strchr(a.value(), '<') || !replaceReferences(a.value(), &value, &at) ||
+            (colon != std::string::npos && !prefixIsDeclared(element, name.substr(0, colon))))
             return false;
     }
     return true;
+}
+
+// What pugixml lets stand where XML does not (the browser refuses each):
+// an XML declaration after the start of the file, a processing instruction
+// named "xml", a document type inside an element, after the top element or
+// twice, "--" inside a comment. Null when the node is in its place.
+const char* misplaced(const pugi::xml_node& node) {
+    const bool atTop = node.parent().type() == pugi::node_document;
+    switch (node.type()) {
+        case pugi::node_declaration:
+            return atTop && !node.previous_sibling() ? nullptr : "an XML declaration after the start of the file";
+        case pugi::node_pi: {
+            std::string name = node.name();
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return name == "xml" ? "a processing instruction named xml" : nullptr;
+        }
+        case pugi::node_doctype:
+            if (!atTop) return "a document type inside an element";
+            for (pugi::xml_node before = node.previous_sibling(); before; before = before.previous_sibling())
+                if (before.type() == pugi::node_element || before.type() == pugi::node_doctype)
+                    return "a document type after the top element, or a second one";
+            return nullptr;
+        case pugi::node_comment: {
+            const std::string text = node.value();
+            return text.find("--") != std::string::npos || (!text.empty() && text.back() == '-')
+                       ? "\"--\" inside a comment"
+                       : nullptr;
+        }
+        default:
+            return nullptr;
+    }
 }
 
 // pugixml's document as the property-list rules read it. Iterative: a file
@@ -117,7 +160,9 @@ bool parseWithPugixml(const std::string& text, XmlTree* tree, PlistFault* fault)
     // No entity replacement (replaceReferences does it), whitespace-only
     // text kept ("<string> </string>" holds a space), and text outside the
     // top element kept for the rules to refuse, as XML does.
-    const unsigned flags = pugi::parse_cdata | pugi::parse_eol | pugi::parse_ws_pcdata | pugi::parse_fragment;
+    // The markup the rules skip is kept here only to be checked (misplaced).
+    const unsigned flags = pugi::parse_cdata | pugi::parse_eol | pugi::parse_ws_pcdata | pugi::parse_fragment |
+                           pugi::parse_declaration | pugi::parse_pi | pugi::parse_doctype | pugi::parse_comments;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
     if (!parsed) {
         *fault = {static_cast<long>(parsed.offset), std::string("not well-formed XML: ") + parsed.description()};
@@ -128,10 +173,15 @@ bool parseWithPugixml(const std::string& text, XmlTree* tree, PlistFault* fault)
         const auto [parent, into] = open.back();
         open.pop_back();
         for (pugi::xml_node child : parent.children()) {
+            if (const char* why = misplaced(child)) {
+                *fault = {offsetOf(child), std::string("not well-formed XML: ") + why};
+                return false;
+            }
             if (child.type() == pugi::node_element) {
                 if (!attributesAreXml(child)) {
                     *fault = {offsetOf(child), "not well-formed XML: an attribute of <" + std::string(child.name()) +
-                                                   "> appears twice or holds '<' or a broken reference"};
+                                                   "> appears twice, holds '<' or a broken reference, or has a "
+                                                   "prefix nothing declares"};
                     return false;
                 }
                 open.emplace_back(child, tree->add(into, true, child.name(), offsetOf(child)));
