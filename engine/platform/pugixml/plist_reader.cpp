@@ -2,183 +2,214 @@
 
 #include <pugixml.hpp>
 
-#include <cerrno>
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <set>
+#include <utility>
+#include <vector>
 
-#include "engine/core/log.h"
+#include "engine/core/property_list.h"
 
 namespace engine {
 
 namespace {
 
-struct ParseError {
-    ptrdiff_t offset;
-    std::string what;
-};
-
-[[noreturn]] void fail(const pugi::xml_node& node, const std::string& what) {
+long offsetOf(const pugi::xml_node& node) {
     // pugixml places an element at its name; an editor shows it at its '<'.
-    ptrdiff_t offset = node.offset_debug();
+    long offset = static_cast<long>(node.offset_debug());
     if (node.type() == pugi::node_element && offset > 0) --offset;
-    throw ParseError{offset, what};
+    return offset;
 }
 
-std::string trimmed(const char* text) {
-    std::string s(text);
-    const char* space = " \t\r\n";
-    size_t first = s.find_first_not_of(space);
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
-
-// The text of a leaf element; a child element inside it is a fault.
-std::string leafText(const pugi::xml_node& node) {
-    std::string text;
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-        else if (child.type() == pugi::node_element)
-            fail(child, std::string("<") + child.name() + "> inside <" + node.name() + ">");
+void appendUtf8(unsigned code, std::string* out) {
+    if (code < 0x80) {
+        *out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out += static_cast<char>(0xC0 | (code >> 6));
+        *out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out += static_cast<char>(0xE0 | (code >> 12));
+        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | (code >> 18));
+        *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (code & 0x3F));
     }
-    return text;
 }
 
-// Containers inside containers, the top dictionary being the first: the
-// reader recurses, so a file nested deeper than any real one is refused
-// rather than run out of stack.
-constexpr int kDeepestNesting = 64;
-
-Value parseValue(const pugi::xml_node& node, int depth);
-
-Value parseDict(const pugi::xml_node& node, int depth) {
-    if (depth > kDeepestNesting) fail(node, "nested deeper than " + std::to_string(kDeepestNesting) + " levels");
-    ValueMap map;
-    pugi::xml_node pendingKey;
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            if (!trimmed(child.value()).empty()) fail(child, "text between the entries of <dict>");
+// pugixml leaves a reference it does not know as it stands, where XML (and
+// the browser) call the file broken; so the references are replaced here,
+// and anything but the five named ones and character numbers is a fault.
+// False with the offset, within `raw`, of the fault.
+bool replaceReferences(const char* raw, std::string* out, size_t* faultAt) {
+    static const std::pair<const char*, char> kNamed[] = {
+        {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}};
+    out->clear();
+    for (const char* p = raw; *p;) {
+        if (*p != '&') {
+            if (p[0] == ']' && p[1] == ']' && p[2] == '>') {  // reserved for the end of CDATA
+                *faultAt = static_cast<size_t>(p - raw);
+                return false;
+            }
+            *out += *p++;
             continue;
         }
-        if (child.type() != pugi::node_element) continue;  // comments, processing instructions
-        if (!pendingKey) {
-            if (std::strcmp(child.name(), "key") != 0)
-                fail(child, std::string("<") + child.name() + "> where <dict> expects a <key>");
-            pendingKey = child;
-            continue;
+        const char* name = p + 1;
+        bool known = false;
+        for (const auto& [entity, c] : kNamed) {
+            if (std::strncmp(name, entity, std::strlen(entity)) == 0) {
+                *out += c;
+                p = name + std::strlen(entity);
+                known = true;
+                break;
+            }
         }
-        if (std::strcmp(child.name(), "key") == 0) fail(child, "<key> without a value");
-        std::string key = leafText(pendingKey);
-        if (map.count(key)) fail(pendingKey, "key \"" + key + "\" appears twice");
-        map.emplace(std::move(key), parseValue(child, depth + 1));
-        pendingKey = pugi::xml_node();
-    }
-    if (pendingKey) fail(pendingKey, "<key> without a value");
-    return Value(std::move(map));
-}
-
-Value parseInteger(const pugi::xml_node& node) {
-    std::string text = trimmed(leafText(node).c_str());
-    size_t digits = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (digits == text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos)
-        fail(node, "integer \"" + text + "\" is not written in digits");
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE) fail(node, "integer \"" + text + "\" is out of range");
-    return Value(v);
-}
-
-Value parseReal(const pugi::xml_node& node) {
-    std::string text = trimmed(leafText(node).c_str());
-    char* end = nullptr;
-    double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') fail(node, "real \"" + text + "\" is not a number");
-    return Value(v);
-}
-
-Value parseBool(const pugi::xml_node& node, bool value) {
-    if (node.first_child()) fail(node.first_child(), std::string("<") + node.name() + "/> has content");
-    return Value(value);
-}
-
-Value parseValue(const pugi::xml_node& node, int depth) {
-    const char* name = node.name();
-    if (!std::strcmp(name, "dict")) return parseDict(node, depth);
-    if (!std::strcmp(name, "array")) {
-        if (depth > kDeepestNesting) fail(node, "nested deeper than " + std::to_string(kDeepestNesting) + " levels");
-        ValueVector items;
-        for (pugi::xml_node child : node.children()) {
-            if (child.type() == pugi::node_element)
-                items.push_back(parseValue(child, depth + 1));
-            else if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
-                     !trimmed(child.value()).empty())
-                fail(child, "text between the items of <array>");
+        if (!known && *name == '#') {
+            const bool hex = name[1] == 'x';
+            const char* digits = name + (hex ? 2 : 1);
+            unsigned long code = 0;
+            const char* d = digits;
+            for (; *d && *d != ';' && code <= 0x10FFFF; ++d) {
+                const char c = *d;
+                int v = -1;
+                if (c >= '0' && c <= '9') v = c - '0';
+                else if (hex && c >= 'a' && c <= 'f') v = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F') v = c - 'A' + 10;
+                if (v < 0) break;
+                code = code * (hex ? 16 : 10) + static_cast<unsigned long>(v);
+            }
+            // Zero and numbers past Unicode stand as U+FFFF, which the
+            // characters' check refuses like every character XML does not allow.
+            if (*d == ';' && d > digits) {
+                appendUtf8(code > 0x10FFFF || code == 0 ? 0xFFFF : static_cast<unsigned>(code), out);
+                p = d + 1;
+                known = true;
+            }
         }
-        return Value(std::move(items));
+        if (!known) {
+            *faultAt = static_cast<size_t>(p - raw);
+            return false;
+        }
     }
-    if (!std::strcmp(name, "string") || !std::strcmp(name, "date")) return Value(leafText(node));
-    if (!std::strcmp(name, "data")) {
-        // Base64 is wrapped over lines; the wrapping is not part of the data.
-        std::string text = leafText(node), packed;
-        for (char c : text)
-            if (!std::strchr(" \t\r\n", c)) packed += c;
-        return Value(packed);
-    }
-    if (!std::strcmp(name, "integer")) return parseInteger(node);
-    if (!std::strcmp(name, "real")) return parseReal(node);
-    if (!std::strcmp(name, "true")) return parseBool(node, true);
-    if (!std::strcmp(name, "false")) return parseBool(node, false);
-    fail(node, std::string("unknown element <") + name + ">");
+    return true;
 }
 
-std::string where(ptrdiff_t offset, const std::string& what) {
-    return "byte " + std::to_string(offset < 0 ? 0 : offset) + ": " + what;
+// Whether `prefix` (of an attribute's name) is declared on the element or
+// above it.
+bool prefixIsDeclared(pugi::xml_node element, const std::string& prefix) {
+    if (prefix == "xmlns" || prefix == "xml") return true;
+    for (; element; element = element.parent())
+        if (element.attribute(("xmlns:" + prefix).c_str())) return true;
+    return false;
+}
+
+// pugixml accepts attributes that XML does not: the same name twice, a '<'
+// or a broken reference in the value, a prefix nothing declares. The reader
+// ignores attributes, but a file with such is no XML, in the page or here.
+bool attributesAreXml(const pugi::xml_node& element) {
+    std::set<std::string> names;
+    std::string value;
+    size_t at = 0;
+    for (pugi::xml_attribute a : element.attributes()) {
+        const std::string name = a.name();
+        const size_t colon = name.find(':');
+        if (!names.insert(name).second || std::strchr(a.value(), '<') || !replaceReferences(a.value(), &value, &at) ||
+            (colon != std::string::npos && !prefixIsDeclared(element, name.substr(0, colon))))
+            return false;
+    }
+    return true;
+}
+
+// What pugixml lets stand where XML does not (the browser refuses each):
+// an XML declaration after the start of the file, a processing instruction
+// named "xml", a document type inside an element, after the top element or
+// twice, "--" inside a comment. Null when the node is in its place.
+const char* misplaced(const pugi::xml_node& node) {
+    const bool atTop = node.parent().type() == pugi::node_document;
+    switch (node.type()) {
+        case pugi::node_declaration:
+            return atTop && !node.previous_sibling() ? nullptr : "an XML declaration after the start of the file";
+        case pugi::node_pi: {
+            std::string name = node.name();
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return name == "xml" ? "a processing instruction named xml" : nullptr;
+        }
+        case pugi::node_doctype:
+            if (!atTop) return "a document type inside an element";
+            for (pugi::xml_node before = node.previous_sibling(); before; before = before.previous_sibling())
+                if (before.type() == pugi::node_element || before.type() == pugi::node_doctype)
+                    return "a document type after the top element, or a second one";
+            return nullptr;
+        case pugi::node_comment: {
+            const std::string text = node.value();
+            return text.find("--") != std::string::npos || (!text.empty() && text.back() == '-')
+                       ? "\"--\" inside a comment"
+                       : nullptr;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+// pugixml's document as the property-list rules read it. Iterative: a file
+// nested deeper than the stack is refused by the rules, not lost to a crash.
+bool parseWithPugixml(const std::string& text, XmlTree* tree, PlistFault* fault) {
+    pugi::xml_document doc;
+    // No entity replacement (replaceReferences does it), whitespace-only
+    // text kept ("<string> </string>" holds a space), and text outside the
+    // top element kept for the rules to refuse, as XML does.
+    // The markup the rules skip is kept here only to be checked (misplaced).
+    const unsigned flags = pugi::parse_cdata | pugi::parse_eol | pugi::parse_ws_pcdata | pugi::parse_fragment |
+                           pugi::parse_declaration | pugi::parse_pi | pugi::parse_doctype | pugi::parse_comments;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
+    if (!parsed) {
+        *fault = {static_cast<long>(parsed.offset), std::string("not well-formed XML: ") + parsed.description()};
+        return false;
+    }
+    std::vector<std::pair<pugi::xml_node, int>> open{{doc, 0}};
+    while (!open.empty()) {
+        const auto [parent, into] = open.back();
+        open.pop_back();
+        for (pugi::xml_node child : parent.children()) {
+            if (const char* why = misplaced(child)) {
+                *fault = {offsetOf(child), std::string("not well-formed XML: ") + why};
+                return false;
+            }
+            if (child.type() == pugi::node_element) {
+                if (!attributesAreXml(child)) {
+                    *fault = {offsetOf(child), "not well-formed XML: an attribute of <" + std::string(child.name()) +
+                                                   "> appears twice, holds '<' or a broken reference, or has a "
+                                                   "prefix nothing declares"};
+                    return false;
+                }
+                open.emplace_back(child, tree->add(into, true, child.name(), offsetOf(child)));
+            } else if (child.type() == pugi::node_cdata) {
+                tree->add(into, false, child.value(), offsetOf(child));
+            } else if (child.type() == pugi::node_pcdata) {
+                std::string value;
+                size_t at = 0;
+                if (!replaceReferences(child.value(), &value, &at)) {
+                    *fault = {offsetOf(child) + static_cast<long>(at),
+                              "not well-formed XML: a reference that is not XML's, or \"]]>\" in text"};
+                    return false;
+                }
+                tree->add(into, false, std::move(value), offsetOf(child));
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 ValueMap parsePlist(const std::string& xmlText, std::string* error) {
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size(), pugi::parse_default,
-                                                    pugi::encoding_auto);
-    std::string problem;
-    if (!parsed) {
-        problem = where(parsed.offset, parsed.description());
-    } else {
-        try {
-            pugi::xml_node root = doc.document_element();
-            if (std::strcmp(root.name(), "plist") != 0) fail(root, "the top element is not <plist>");
-            pugi::xml_node top;
-            for (pugi::xml_node child : root.children()) {
-                if (child.type() != pugi::node_element) continue;
-                if (top) fail(child, "more than one value at the top of <plist>");
-                top = child;
-            }
-            if (!top) return ValueMap();  // <plist/>: nothing in it
-            if (std::strcmp(top.name(), "dict") != 0) fail(top, "the top value is not a <dict>");
-            return parseDict(top, 1).asMap();
-        } catch (const ParseError& e) {
-            problem = where(e.offset, e.what);
-        }
-    }
-    if (error) *error = problem;
-    return ValueMap();
+    return readPropertyList(xmlText, parseWithPugixml, error);
 }
 
 Dictionary* loadPlistDictionary(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log(LogLevel::Warning, "plist: cannot read %s (byte 0)", path.c_str());
-        return Dictionary::create();
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    ValueMap map = parsePlist(text.str(), &error);
-    if (!error.empty()) log(LogLevel::Warning, "plist: %s is malformed at %s", path.c_str(), error.c_str());
-    return Dictionary::createWithMap(std::move(map));
+    return Dictionary::createWithMap(loadPropertyListFile(plainPlatformServices(), path, parseWithPugixml));
 }
 
 }  // namespace engine

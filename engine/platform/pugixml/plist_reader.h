@@ -1,8 +1,6 @@
-// XML property lists (the dictionary files and the particle files).
-//
-// The reader is strict: an element it does not know, a key without a value,
-// a duplicated key or an integer that is not written in digits makes the whole
-// file unreadable rather than half-read.
+// XML property lists (the dictionary files and the particle files) on the
+// desktop: pugixml parses, engine/core/property_list.h decides what the file
+// holds, under the rules the page's reader shares.
 #pragma once
 
 #include <string>

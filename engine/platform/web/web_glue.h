@@ -27,7 +27,8 @@ int nz_web_storage_set(const char* key, const char* value);
 char* nz_web_storage_keys(const char* prefix);
 void nz_web_storage_clear(const char* prefix);
 
-char* nz_web_plist_tokens(const char* path);
+// The XML document of the text, in web_plist.js's form, or "!" and why not.
+char* nz_web_xml_tree(const char* text);
 
 int nz_web_audio_start();
 int nz_web_audio_unlocked();

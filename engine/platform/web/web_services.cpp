@@ -5,117 +5,66 @@
 // when it is an https address with a host and no space or control character:
 // the page has no other kind of link to hand out. A message box is a log line
 // (a modal dialog would stop a child's game). Property lists are read by the
-// browser's XML parser (web_plist.js) under the desktop reader's strict
-// rules and handed over as a token stream; a missing or malformed file gives
-// an empty dictionary and one log line.
-// Limitations: a fault is placed by its element, not by a byte offset.
+// browser's XML parser (web_plist.js) and read under the rules the desktop
+// shares (engine/core/property_list.h); a missing or malformed file gives an
+// empty dictionary and one log line.
+// Limitations: a fault in the XML or its elements is placed by the element's
+// name, not by a byte offset (the browser's document has none); faults in the
+// bytes themselves are placed by their offset.
 // Dependencies: web_page.js (window.open), web_plist.js (DOMParser).
 #include "engine/platform/web/web_services.h"
 
-#include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/link.h"
 #include "engine/core/log.h"
+#include "engine/core/property_list.h"
 #include "engine/platform/web/web_glue.h"
 
 namespace engine {
 
 namespace {
 
-// Reads the token stream of web_plist.js's nz_web_plist_tokens.
-class TokenReader {
-public:
-    explicit TokenReader(const std::string& text) : text_(text) {}
-
-    bool value(Value* out) {
-        if (at_ >= text_.size()) return false;
-        const char tag = text_[at_++];
-        switch (tag) {
-            case '{': return dict(out);
-            case '[': {
-                ValueVector items;
-                while (at_ < text_.size() && text_[at_] != ']') {
-                    Value item;
-                    if (!value(&item)) return false;
-                    items.push_back(std::move(item));
-                }
-                if (at_ >= text_.size()) return false;
-                ++at_;
-                *out = Value(std::move(items));
-                return true;
-            }
-            case 's': {
-                std::string s;
-                if (!counted(&s)) return false;
-                *out = Value(std::move(s));
-                return true;
-            }
-            case 'i': {
-                std::string s;
-                if (!upToSemicolon(&s)) return false;
-                errno = 0;
-                const long long v = std::strtoll(s.c_str(), nullptr, 10);
-                if (errno == ERANGE) return false;
-                *out = Value(v);
-                return true;
-            }
-            case 'r': {
-                std::string s;
-                if (!upToSemicolon(&s)) return false;
-                *out = Value(std::strtod(s.c_str(), nullptr));
-                return true;
-            }
-            case 't': *out = Value(true); return true;
-            case 'f': *out = Value(false); return true;
-            default: return false;
+// Reads web_plist.js's answer into the tree the property-list rules read.
+bool treeFromPage(const std::string& answer, XmlTree* tree, PlistFault* fault) {
+    if (!answer.empty() && answer[0] == '!') {
+        *fault = {-1, "not well-formed XML: " + answer.substr(1)};
+        return false;
+    }
+    std::vector<int> open{0};
+    size_t at = 0;
+    while (at < answer.size()) {
+        const char tag = answer[at++];
+        if (tag == ')') {
+            if (open.size() < 2) break;
+            open.pop_back();
+            continue;
         }
+        const size_t colon = answer.find(':', at);
+        if ((tag != 'e' && tag != 't') || colon == std::string::npos || colon == at) break;
+        const size_t n = std::strtoul(answer.substr(at, colon - at).c_str(), nullptr, 10);
+        if (n > answer.size() - colon - 1) break;
+        const int added = tree->add(open.back(), tag == 'e', answer.substr(colon + 1, n), -1);
+        if (tag == 'e') open.push_back(added);
+        at = colon + 1 + n;
     }
-    bool dict(Value* out) {
-        ValueMap map;
-        while (at_ < text_.size() && text_[at_] == 'k') {
-            ++at_;
-            std::string key;
-            Value v;
-            if (!counted(&key) || !value(&v)) return false;
-            map.emplace(std::move(key), std::move(v));
-        }
-        if (at_ >= text_.size() || text_[at_] != '}') return false;
-        ++at_;
-        *out = Value(std::move(map));
-        return true;
-    }
-    bool atEnd() const { return at_ == text_.size(); }
+    if (at == answer.size() && open.size() == 1) return true;
+    *fault = {-1, "the page's XML parser gave an answer that cannot be read"};
+    return false;
+}
 
-private:
-    bool counted(std::string* out) {
-        const size_t colon = text_.find(':', at_);
-        if (colon == std::string::npos || colon == at_) return false;
-        const size_t n = std::strtoul(text_.substr(at_, colon - at_).c_str(), nullptr, 10);
-        if (n > text_.size() - colon - 1) return false;
-        *out = text_.substr(colon + 1, n);
-        at_ = colon + 1 + n;
-        return true;
-    }
-    bool upToSemicolon(std::string* out) {
-        const size_t end = text_.find(';', at_);
-        if (end == std::string::npos) return false;
-        *out = text_.substr(at_, end - at_);
-        at_ = end + 1;
-        return true;
-    }
-
-    const std::string& text_;
-    size_t at_ = 0;
-};
+bool parseInPage(const std::string& text, XmlTree* tree, PlistFault* fault) {
+    char* raw = nz_web_xml_tree(text.c_str());
+    const std::string answer = raw ? raw : "!no answer from the page";
+    std::free(raw);
+    return treeFromPage(answer, tree, fault);
+}
 
 }  // namespace
 
-ValueMap parsePlistTokens(const std::string& tokens) {
-    TokenReader reader(tokens);
-    Value top;
-    if (tokens.empty() || tokens[0] != '{' || !reader.value(&top) || !reader.atEnd()) return ValueMap();
-    return top.asMap();
+ValueMap parsePlist(const std::string& xmlText, std::string* error) {
+    return readPropertyList(xmlText, parseInPage, error);
 }
 
 bool WebPlatformServices::openURL(const std::string& url) {
@@ -138,18 +87,8 @@ void WebPlatformServices::messageBox(const std::string& title, const std::string
 
 ValueMap WebPlatformServices::loadPropertyList(const std::string& path) {
     auto it = lists_.find(path);
-    if (it != lists_.end()) return it->second;
-    char* raw = nz_web_plist_tokens(path.c_str());
-    std::string tokens = raw ? raw : "!no answer from the page";
-    std::free(raw);
-    ValueMap map;
-    if (!tokens.empty() && tokens[0] == '!') {
-        log(LogLevel::Warning, "plist: %s is malformed: %s", path.c_str(), tokens.c_str() + 1);
-    } else {
-        map = parsePlistTokens(tokens);
-        if (map.empty() && tokens != "{}") log(LogLevel::Warning, "plist: %s could not be read", path.c_str());
-    }
-    return lists_.emplace(path, std::move(map)).first->second;
+    if (it == lists_.end()) it = lists_.emplace(path, loadPropertyListFile(*this, path, parseInPage)).first;
+    return it->second;
 }
 
 }  // namespace engine

@@ -21,7 +21,10 @@ private:
     std::map<std::string, ValueMap> lists_;
 };
 
-// The values of a token stream of web_plist.js; empty when it is not one.
-ValueMap parsePlistTokens(const std::string& tokens);
+// The page's reader on the text of a property list, as parsePlist on the
+// desktop (engine/platform/pugixml/plist_reader.h): the browser's XML parser
+// under the shared rules. On a fault an empty map and, if `error` is given,
+// what and where.
+ValueMap parsePlist(const std::string& xmlText, std::string* error);
 
 }  // namespace engine

@@ -3,11 +3,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/value.h"
 #include "engine/platform/pugixml/plist_reader.h"
 #include "log_capture.h"
+#include "plist_cases.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -45,89 +48,27 @@ const std::string kNested = plist(R"(
   </array>
 </dict>)");
 
-TEST(Plist, ReadsEveryValueTypeAndNesting) {
-    std::string error;
-    ValueMap map = engine::parsePlist(kNested, &error);
-    EXPECT_EQ(error, "");
+class PlistCase : public ::testing::TestWithParam<plist_cases::Case> {};
 
-    ValueMap tower{{"x", Value(-12)}, {"name", Value("eins")}};
-    ValueMap expected{
-        {"maxParticles", Value(120)},
-        {"angle", Value(-90.5)},
-        {"gravityy", Value(100.0)},
-        {"textureFileName", Value("star & moon.png")},
-        {"empty", Value("")},
-        {"blend", Value(true)},
-        {"loop", Value(false)},
-        {"made", Value("2024-05-01T10:00:00Z")},
-        {"texture", Value("iVBORw0KGgoAAAAN")},
-        {"towers", Value(ValueVector{Value(tower), Value(ValueVector{}), Value(15)})},
-    };
-    EXPECT_TRUE(map == expected);
-    EXPECT_EQ(map["maxParticles"].type(), Value::Type::Integer);
-    EXPECT_EQ(map["angle"].type(), Value::Type::Real);
-    EXPECT_EQ(map["towers"].asArray()[0].asMap().at("name").asString(), "eins");
+std::vector<plist_cases::Case> sharedCases() {
+    std::ifstream in(NZ_SOURCE_DIR "/tests/engine/platform/plist_cases.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return plist_cases::load(text.str());
 }
 
-TEST(Plist, AnEmptyPlistIsAnEmptyDictionary) {
+// The table the page's reader passes too (tests/web/plist.test.js); here
+// every fault must also name its byte.
+TEST_P(PlistCase, ReadsAsTheSharedTableSays) {
+    const plist_cases::Case& c = GetParam();
     std::string error;
-    EXPECT_TRUE(engine::parsePlist(plist(""), &error).empty());
-    EXPECT_EQ(error, "");
-    EXPECT_TRUE(engine::parsePlist(plist("<dict/>"), &error).empty());
-    EXPECT_EQ(error, "");
+    const ValueMap map = engine::parsePlist(c.text, &error);
+    EXPECT_EQ(plist_cases::judge(c, map, error, true), "");
+    EXPECT_EQ(engine::parsePlist(c.text, nullptr).size(), map.size()) << "the same without an error slot";
 }
 
-struct Malformed {
-    const char* name;
-    std::string text;
-    const char* faultAt;  // the text found at the reported offset; empty: only in range
-};
-
-void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
-
-class MalformedPlist : public ::testing::TestWithParam<Malformed> {};
-
-TEST_P(MalformedPlist, GivesNothingAndSaysWhere) {
-    const Malformed& c = GetParam();
-    std::string error;
-    ValueMap map = engine::parsePlist(c.text, &error);
-    EXPECT_TRUE(map.empty()) << "no half-read file";
-    ASSERT_EQ(error.rfind("byte ", 0), 0u) << error;
-    size_t offset = std::stoul(error.substr(5));
-    EXPECT_LE(offset, c.text.size()) << error;
-    if (*c.faultAt) {
-        EXPECT_EQ(c.text.substr(offset, std::strlen(c.faultAt)), c.faultAt) << error;
-    }
-}
-
-const std::string kHead = "<plist><dict><key>a</key><integer>1</integer>";
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, MalformedPlist,
-    ::testing::Values(
-        Malformed{"truncated", kNested.substr(0, kNested.size() / 2), ""},
-        Malformed{"cut_inside_a_tag", kHead + "<key>b</ke", ""},
-        Malformed{"garbage", "\x89PNG\r\n\x1a\n not xml at all", ""},
-        Malformed{"empty_text", "", ""},
-        Malformed{"integer_in_words", kHead + "<key>n</key><integer>fifteen</integer></dict></plist>",
-                  "<integer>fifteen"},
-        Malformed{"integer_with_fraction", kHead + "<key>n</key><integer>1.5</integer></dict></plist>",
-                  "<integer>1.5"},
-        Malformed{"integer_too_large",
-                  kHead + "<key>n</key><integer>99999999999999999999</integer></dict></plist>", "<integer>9"},
-        Malformed{"empty_integer", kHead + "<key>n</key><integer/></dict></plist>", "<integer/>"},
-        Malformed{"real_in_words", kHead + "<key>r</key><real>half</real></dict></plist>", "<real>half"},
-        Malformed{"key_without_value", kHead + "<key>lonely</key></dict></plist>", "<key>lonely"},
-        Malformed{"two_keys_in_a_row", kHead + "<key>b</key><key>c</key><true/></dict></plist>", "<key>c"},
-        Malformed{"value_without_key", kHead + "<string>stray</string></dict></plist>", "<string>stray"},
-        Malformed{"duplicate_key", kHead + "<key>a</key><integer>2</integer></dict></plist>", "<key>a</key><integer>2"},
-        Malformed{"unknown_element", kHead + "<key>x</key><float>1</float></dict></plist>", "<float>"},
-        Malformed{"text_in_dict", kHead + "stray text</dict></plist>", ""},
-        Malformed{"true_with_content", kHead + "<key>b</key><true>no</true></dict></plist>", ""},
-        Malformed{"element_in_string", kHead + "<key>s</key><string>a<b/>c</string></dict></plist>", "<b/>"},
-        Malformed{"top_is_array", "<plist><array><integer>1</integer></array></plist>", "<array>"},
-        Malformed{"root_is_not_plist", "<dict><key>a</key><integer>1</integer></dict>", "<dict>"}),
-    [](const ::testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PlistCase, ::testing::ValuesIn(sharedCases()),
+                         [](const ::testing::TestParamInfo<plist_cases::Case>& param) { return param.param.name; });
 
 std::string repeated(const std::string& text, int times) {
     std::string out;
@@ -154,6 +95,8 @@ TEST(Plist, NestingIsReadToSixtyFourLevelsAndRefusedBeyond) {
         EXPECT_EQ(offset, text.find("<array>") + 63 * 7) << "the 64th array is the first too deep";
     }
 }
+
+const std::string kHead = "<plist><dict><key>a</key><integer>1</integer>";
 
 class PlistFile : public ::testing::Test {
 protected:
