@@ -11,9 +11,11 @@
 // files. NZ_ASSET_CASES=all runs all four for every file. Each case is its own test, so ctest runs them
 // side by side.
 //
-// The files of every damage play on OpenGL, as a headless run does by default; the others on the
-// software compositor, which loads pictures ahead on worker threads and so takes the other loading
-// path a damaged file can meet, at a tenth of the CPU (Mesa's rasteriser redraws every pixel).
+// The pictures of every damage play on OpenGL, as a headless run does by default; every other case on
+// the software compositor, which loads pictures ahead on worker threads and so takes the other loading
+// path a damaged picture can meet, at a tenth of the CPU (Mesa's rasteriser redraws every pixel). A
+// sound, a particle file, the dictionary or the font list reaches the renderer only as what the game
+// made of it, which is the same on both.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -116,10 +118,11 @@ TEST_P(BadAsset, TheGamePlaysEveryScreenAndNamesTheFileOnce) {
         writeFile(path, bytes);
     }
 
-    const bool everyDamage = std::count(kEveryDamage.begin(), kEveryDamage.end(), c.file) > 0;
+    const bool onOpenGl =
+        endsWith(c.file, ".png") && std::count(kEveryDamage.begin(), kEveryDamage.end(), c.file) > 0;
     ASSERT_EQ(playIn(dir, kEveryScreenScript,
                      {"--assets", assets, "--seed", "3", "--audio-log", "audio.jsonl", "--renderer",
-                      everyDamage ? "gl" : "software"}),
+                      onOpenGl ? "gl" : "software"}),
               0)
         << readAll(dir + "/stderr.txt");
     for (size_t i = 0; i < kEveryScreenDumps.size(); ++i) {
