@@ -242,8 +242,9 @@ protected:
 
     // The voice files the run could not load, relative to the asset tree.
     std::vector<std::string> unloadable(const std::vector<std::string>& extra, const std::vector<std::string>& env) {
+        // What is drawn is not this test's: the compositor draws it at a tenth of OpenGL's CPU.
         std::vector<std::string> args = {"--headless", "--script", "script.txt", "--store", "s.sqlite",
-                                         "--log", "log.txt", "--assets", assets_};
+                                         "--log", "log.txt", "--assets", assets_, "--renderer", "software"};
         args.insert(args.end(), extra.begin(), extra.end());
         const Finished f = runWith(args, env, dir_);
         EXPECT_EQ(f.status, 0) << f.err;

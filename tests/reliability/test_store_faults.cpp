@@ -99,7 +99,8 @@ std::vector<std::string> filesIn(const std::string& dir) {
 TEST(StoreKilled, EveryValueSeenBeforeTheKillSurvivesIt) {
     const std::string dir = makeRunDir();
     const std::string store = dir + "/store.sqlite";
-    const std::vector<std::string> args = {"--store", store};
+    // The store is what this is about: the compositor draws the frames at a tenth of OpenGL's CPU.
+    const std::vector<std::string> args = {"--store", store, "--renderer", "software"};
 
     // One undisturbed round sizes the window the kills fall in.
     const auto started = std::chrono::steady_clock::now();
@@ -200,7 +201,7 @@ TEST_P(StoreDamaged, TheGameStartsAndPlaysEveryScreen) {
     }
     const std::string before = readAll(store);
 
-    std::vector<std::string> args = {"--store", store};
+    std::vector<std::string> args = {"--store", store, "--renderer", "software"};
     args.insert(args.end(), extra.begin(), extra.end());
     ASSERT_EQ(playIn(dir, kEveryScreenScript, args, asUser, exe), 0) << readAll(dir + "/stderr.txt");
     for (size_t i = 0; i < kEveryScreenDumps.size(); ++i) {

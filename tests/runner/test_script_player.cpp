@@ -53,6 +53,8 @@ Results play(long budget, const std::string& text = kScript) {
     TemporaryStore store("nz-player-test");
     engine::SdlPlatformConfig unattended;
     unattended.unattended = true;
+    // The dumps are what is compared; they are the same on either renderer.
+    unattended.renderer = engine::RendererChoice::Software;
     DesktopHost host(store.path(), unattended);
     GameStartConfig start;
     start.assets = NZ_ASSET_DIR;
