@@ -252,7 +252,7 @@ bool Engine::renderPicture(int width, int height, FramePicture* out) {
     switch (renderer_->beginPicture(width, height)) {
         case Renderer::PictureFill::None: return false;
         case Renderer::PictureFill::KeptFrame: break;
-        // Whether or not frames are being drawn: the picture asks for one.
+        // Even while drawing is off (the frames an unattended page does not show).
         case Renderer::PictureFill::NextFrame: render(); break;
     }
     return renderer_->endPicture(out);
