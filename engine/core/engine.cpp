@@ -51,7 +51,6 @@ Engine::Engine()
         std::abort();
     }
     g_current = this;
-    renderer_->holder_ = this;
     files_.setServices(services_.get());
     seed(0);
     TaskQueue& queue = taskQueue();
@@ -159,9 +158,7 @@ void Engine::setPlatform(Platform* platform) {
 
 void Engine::setRenderer(std::unique_ptr<Renderer> renderer) {
     if (!renderer) return;
-    renderer_->holder_ = nullptr;
     renderer_ = std::move(renderer);
-    renderer_->holder_ = this;
     owners_[RendererSlot] = nullptr;
 }
 
@@ -249,6 +246,16 @@ void Engine::render() {
     renderer_->beginFrame(frame);
     for (Node* root : scenes_->getDrawRoots()) root->visit(*renderer_, AffineTransform::identity(), 1.f);
     renderer_->endFrame();
+}
+
+bool Engine::renderPicture(int width, int height, FramePicture* out) {
+    switch (renderer_->beginPicture(width, height)) {
+        case Renderer::PictureFill::None: return false;
+        case Renderer::PictureFill::KeptFrame: break;
+        // Even while drawing is off (the frames an unattended page does not show).
+        case Renderer::PictureFill::NextFrame: render(); break;
+    }
+    return renderer_->endPicture(out);
 }
 
 }  // namespace engine

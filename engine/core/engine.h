@@ -99,10 +99,13 @@ public:
     // One frame: input, actions, timers, transitions, scene change, drawing,
     // release of the frame's temporaries.
     void tick();
-    // Draws the scene on screen into the renderer (also done by tick): the
-    // one way a frame is drawn, whether to the screen or, from inside the
-    // renderer, to a screenshot's picture.
+    // Draws the scene on screen into the renderer (also done by tick).
     void render();
+    // The scene on screen as a picture of width x height pixels (either 0
+    // or less: the frame's own size), for a screenshot or a read-back: the
+    // renderer's kept frame, or the scene drawn once more into the picture
+    // where the renderer keeps none. False when the renderer has none to give.
+    bool renderPicture(int width, int height, FramePicture* out);
     void setRenderingEnabled(bool on) { renderEnabled_ = on; }
 
     bool isEnding() const { return scenes_->isEnding(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -82,6 +83,22 @@ void PlatformBase::installAudio(std::unique_ptr<AudioEngine> audio) {
 void PlatformBase::installWorkers() {
     installedIn_->setPlatform(this);
     installedIn_->setOwner(Engine::WorkersSlot, this);
+}
+
+bool PlatformBase::renderPicture(int width, int height, FramePicture* out) {
+    return installedIn_ && installedIn_->renderPicture(width, height, out);
+}
+
+bool PlatformBase::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+    FramePicture picture;
+    if (!renderPicture(0, 0, &picture)) {
+        log(LogLevel::Warning, "platform: no frame to read");
+        return false;
+    }
+    *rgba = std::move(picture.rgba);
+    *width = picture.width;
+    *height = picture.height;
+    return true;
 }
 
 Renderer* PlatformBase::ownRenderer() const {

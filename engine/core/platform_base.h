@@ -1,6 +1,7 @@
 // What every real platform does the same way around its own window or page:
 // one of its kind at a time, the services it puts into the engine and takes
-// back when it goes, and the fixed-step pacing of its frame loop.
+// back when it goes, the fixed-step pacing of its frame loop, and the frame
+// read back through the engine.
 //
 // A platform derives from PlatformBase, claims its kind in create(), and
 // installs its backends through install*. The engine records which
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/platform.h"
@@ -49,6 +51,10 @@ public:
     PlatformBase(const PlatformBase&) = delete;
     PlatformBase& operator=(const PlatformBase&) = delete;
 
+    // The engine's picture of the frame at the frame's own size
+    // (Engine::renderPicture), with one log line when there is none.
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
+
 protected:
     explicit PlatformBase(Engine& engine);
 
@@ -67,6 +73,10 @@ protected:
     // Hands back now what is still ours (the base's destructor would, but a
     // platform's own destructor frees what those services draw with).
     void withdraw();
+
+    // Engine::renderPicture of the engine this platform runs in; false
+    // once that engine has ended.
+    bool renderPicture(int width, int height, FramePicture* out);
 
     // The renderer this platform installed, while the engine still draws
     // with it; null otherwise.

@@ -70,12 +70,6 @@ RefPtr<Texture> NullTextRenderer::render(const std::string& text, const TextStyl
 
 TextureCache::~TextureCache() { finishPrefetch(); }
 
-bool Renderer::redrawScene() {
-    if (!holder_) return false;
-    holder_->render();
-    return true;
-}
-
 void TextureCache::setLoader(std::unique_ptr<TextureLoader> loader) {
     finishPrefetch();
     loader_ = std::move(loader);

@@ -19,8 +19,6 @@
 
 namespace engine {
 
-class Engine;
-
 class Texture : public Ref {
 public:
     virtual int getPixelsWide() const = 0;
@@ -72,6 +70,12 @@ struct FrameSetup {
     Color3B clearColor = Color3B::BLACK;
 };
 
+// A frame's pixels read back: 4 bytes a pixel (R, G, B, A), rows from the top.
+struct FramePicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -81,17 +85,18 @@ public:
                                int indexCount, BlendMode blend) = 0;
     virtual void endFrame() {}
 
-protected:
-    // Draws the engine's scene again, through beginFrame .. endFrame, into
-    // whatever this renderer draws to now (a screenshot's picture). The
-    // engine that holds the renderer is the one that draws; false when no
-    // engine holds it.
-    bool redrawScene();
-    bool canRedrawScene() const { return holder_ != nullptr; }
-
-private:
-    friend class Engine;
-    Engine* holder_ = nullptr;
+    // A picture of the frame (a screenshot, a read-back), in two halves
+    // around what the engine draws for it (Engine::renderPicture):
+    // beginPicture readies a picture of width x height pixels (either 0 or
+    // less: the frame's own size) and says how it is filled, endPicture
+    // reads it back.
+    enum class PictureFill {
+        None,       // no picture to be had (nothing drawn yet, no pixels, mid-frame)
+        KeptFrame,  // the renderer keeps the last frame: it is read as it is
+        NextFrame,  // the engine draws the scene once more, into the picture
+    };
+    virtual PictureFill beginPicture(int /*width*/, int /*height*/) { return PictureFill::None; }
+    virtual bool endPicture(FramePicture* /*out*/) { return false; }
 };
 
 // Draws nothing; counts what it is given (tests, benchmarks).

@@ -184,12 +184,6 @@ SdlSoftwareRenderer* SdlPlatform::softwareRenderer() const {
     return static_cast<SdlSoftwareRenderer*>(ownRenderer());
 }
 
-bool SdlPlatform::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
-    if (SdlSoftwareRenderer* soft = softwareRenderer()) return soft->readFrame(rgba, width, height);
-    if (SdlRenderer* r = renderer()) return r->readFrame(rgba, width, height);
-    return false;
-}
-
 Size SdlPlatform::frameSize() const {
     int w = config_.width, h = config_.height;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
@@ -205,14 +199,17 @@ float SdlPlatform::pixelDensity() const {
 }
 
 bool SdlPlatform::saveScreenshot(const std::string& path) {
-    if (SdlSoftwareRenderer* soft = softwareRenderer())
-        return soft->saveScreenshot(path, config_.screenshotWidth, config_.screenshotHeight);
-    SdlRenderer* r = renderer();
-    if (!r) {
-        log(LogLevel::Warning, "screenshot %s: the engine draws with another renderer", path.c_str());
+    FramePicture picture;
+    if (!renderPicture(config_.screenshotWidth, config_.screenshotHeight, &picture)) {
+        log(LogLevel::Warning, "screenshot %s: no frame has been drawn yet", path.c_str());
         return false;
     }
-    return r->saveScreenshot(path, config_.screenshotWidth, config_.screenshotHeight);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height, 32,
+                                                              picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    const bool ok = surface && IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());
+    if (surface) SDL_FreeSurface(surface);
+    return ok;
 }
 
 void SdlPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {

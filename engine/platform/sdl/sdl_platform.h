@@ -92,7 +92,8 @@ public:
     // it can.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
 
-    // The last drawn frame as a PNG of the configured screenshot size.
+    // The engine's picture of the frame (Engine::renderPicture) as a PNG of
+    // the configured screenshot size.
     bool saveScreenshot(const std::string& path) override;
 
     // Up to four threads, a core left to the main thread; they start with
@@ -104,8 +105,6 @@ public:
     // engine draws with another renderer now).
     SdlRenderer* renderer() const;
     SdlSoftwareRenderer* softwareRenderer() const;
-    // The last frame's pixels (4 bytes a pixel, R G B A, rows from the top).
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
     SDL_Window* window() const { return window_; }
     const std::string& rendererName() const { return rendererName_; }
     bool isFullscreen() const;

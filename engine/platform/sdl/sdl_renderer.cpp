@@ -4,7 +4,6 @@
 #include <string>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/core/log.h"
 
@@ -68,12 +67,6 @@ bool SdlRenderer::ensureWindowOutput() {
     targetW_ = w;
     targetH_ = h;
     return true;
-}
-
-bool SdlRenderer::switchToTarget() {
-    direct_ = false;
-    if (drawn_) redrawScene();
-    return target_ != nullptr;
 }
 
 bool SdlRenderer::ensureTarget() {
@@ -287,34 +280,29 @@ void SdlRenderer::boundBacklog() {
     ++fenceAt_;
 }
 
-bool SdlRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
-    SDL_Renderer* r = context_->renderer;
-    if (!r || inFrame_ || (direct_ && !switchToTarget())) return false;
-    if (!target_) return false;
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_SetRenderTarget(r, target_);
-    rgba->resize(size_t(targetW_) * size_t(targetH_) * 4);
-    const bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, rgba->data(), targetW_ * 4) == 0;
-    SDL_SetRenderTarget(r, previous);
-    *width = targetW_;
-    *height = targetH_;
-    return ok;
+Renderer::PictureFill SdlRenderer::beginPicture(int width, int height) {
+    if (!context_->renderer || inFrame_) return PictureFill::None;
+    pictureW_ = width > 0 && height > 0 ? width : 0;
+    pictureH_ = width > 0 && height > 0 ? height : 0;
+    if (direct_) {
+        direct_ = false;
+        return drawn_ ? PictureFill::NextFrame : PictureFill::None;
+    }
+    return target_ ? PictureFill::KeptFrame : PictureFill::None;
 }
 
-bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height) {
-    if (direct_ && !inFrame_) switchToTarget();
+bool SdlRenderer::endPicture(FramePicture* out) {
     SDL_Renderer* r = context_->renderer;
-    if (!r || !target_) {
-        log(LogLevel::Warning, "screenshot %s: no frame has been drawn yet", path.c_str());
-        return false;
-    }
+    if (!r || !target_ || inFrame_) return false;
+    const int width = pictureW_ > 0 ? pictureW_ : targetW_;
+    const int height = pictureH_ > 0 ? pictureH_ : targetH_;
     SDL_Texture* previous = SDL_GetRenderTarget(r);
     SDL_Texture* source = target_;
     SDL_Texture* scaled = nullptr;
     if (targetW_ != width || targetH_ != height) {
         scaled = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!scaled) {
-            log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());
+            log(LogLevel::Warning, "renderer: no %dx%d picture (%s)", width, height, SDL_GetError());
             return false;
         }
         SDL_SetRenderTarget(r, scaled);
@@ -323,14 +311,13 @@ bool SdlRenderer::saveScreenshot(const std::string& path, int width, int height)
         source = scaled;
     }
     SDL_SetRenderTarget(r, source);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    bool ok = surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
-                                              surface->pitch) == 0;
-    if (ok) ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());
-    if (surface) SDL_FreeSurface(surface);
+    out->rgba.resize(size_t(width) * size_t(height) * 4);
+    const bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out->rgba.data(), width * 4) == 0;
+    if (!ok) log(LogLevel::Warning, "renderer: the %dx%d picture was not read (%s)", width, height, SDL_GetError());
     SDL_SetRenderTarget(r, previous);
     if (scaled) SDL_DestroyTexture(scaled);
+    out->width = width;
+    out->height = height;
     return ok;
 }
 

@@ -9,7 +9,7 @@
 // Pictures without an alpha channel (the backgrounds) are drawn without
 // blending while the node is fully opaque: blending reads every pixel back.
 // Limitations: no clipping, no shaders; two blend modes (alpha, additive).
-// Dependencies: SDL2, SDL2_image (PNG writing).
+// Dependencies: SDL2.
 #pragma once
 
 #include <cstdint>
@@ -71,16 +71,11 @@ public:
     void endFrame() override;
     void present();
 
-    // A window drawn straight into that has to keep its frames (a
-    // screenshot) has the engine draw the frame on screen again into its
-    // picture (Renderer::redrawScene).
-
-    // Writes the last frame as a width x height PNG (scaled when the frame
-    // has another size). False, with one log line, when it cannot.
-    bool saveScreenshot(const std::string& path, int width, int height);
-    // The last frame's pixels at the frame size, 4 bytes a pixel in R, G, B,
-    // A order, rows from the top. False before the first frame.
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
+    // The last frame, scaled to the size asked for. A window drawn straight
+    // into keeps no frame: its first picture switches it to the target
+    // texture for good, and has the engine draw the frame again there.
+    PictureFill beginPicture(int width, int height) override;
+    bool endPicture(FramePicture* out) override;
 
     // Size of the frame target in pixels.
     int outputWidth() const { return targetW_; }
@@ -100,9 +95,6 @@ private:
     bool windowOutputSize(int* w, int* h);
     bool ensureWindowOutput();
     void boundBacklog();
-    // A window drawn straight into: draws the current frame again into the
-    // target texture, and keeps drawing there.
-    bool switchToTarget();
 
     std::shared_ptr<SdlRenderContext> context_;
     bool headless_;
@@ -111,6 +103,7 @@ private:
     SDL_Texture* target_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
     bool inFrame_ = false;
+    int pictureW_ = 0, pictureH_ = 0;  // the picture begun; 0: the frame's size
 
     // Design units to target pixels.
     float designH_ = 0, scaleX_ = 1, scaleY_ = 1;

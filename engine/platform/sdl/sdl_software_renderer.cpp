@@ -1,9 +1,9 @@
 #include "engine/platform/sdl/sdl_software_renderer.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/core/log.h"
 
@@ -99,35 +99,44 @@ bool SdlSoftwareRenderer::frameReadable() const {
     return surface && surface->pixels == frame.data;
 }
 
-bool SdlSoftwareRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
-    if (!frameReadable()) return false;
-    const PixelFrame& frame = compositor_.frame();
-    rgba->resize(size_t(frame.width) * size_t(frame.height) * 4);
-    *width = frame.width;
-    *height = frame.height;
-    return SDL_ConvertPixels(frame.width, frame.height, SDL_PIXELFORMAT_RGB888, frame.data, frame.stride * 4,
-                             SDL_PIXELFORMAT_RGBA32, rgba->data(), frame.width * 4) == 0;
+Renderer::PictureFill SdlSoftwareRenderer::beginPicture(int width, int height) {
+    pictureW_ = width > 0 && height > 0 ? width : 0;
+    pictureH_ = width > 0 && height > 0 ? height : 0;
+    return frameReadable() ? PictureFill::KeptFrame : PictureFill::None;
 }
 
-bool SdlSoftwareRenderer::saveScreenshot(const std::string& path, int width, int height) {
+bool SdlSoftwareRenderer::endPicture(FramePicture* out) {
+    if (!frameReadable()) return false;
     const PixelFrame& frame = compositor_.frame();
-    if (!frameReadable()) {
-        log(LogLevel::Warning, "screenshot %s: no frame has been drawn yet", path.c_str());
-        return false;
+    if (pictureW_ == 0) {
+        out->width = frame.width;
+        out->height = frame.height;
+        out->rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
+        return SDL_ConvertPixels(frame.width, frame.height, SDL_PIXELFORMAT_RGB888, frame.data, frame.stride * 4,
+                                 SDL_PIXELFORMAT_RGBA32, out->rgba.data(), frame.width * 4) == 0;
     }
+    const int width = pictureW_, height = pictureH_;
     SDL_Surface* source = wrapFrame(frame);
     SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* out = nullptr;
+    SDL_Surface* rgba = nullptr;
     bool ok = source && sized;
     if (ok) {
         ok = frame.width == width && frame.height == height
                  ? SDL_BlitSurface(source, nullptr, sized, nullptr) == 0
                  : SDL_SoftStretchLinear(source, nullptr, sized, nullptr) == 0;
     }
-    if (ok) ok = (out = SDL_ConvertSurfaceFormat(sized, SDL_PIXELFORMAT_RGBA32, 0)) != nullptr;
-    if (ok) ok = IMG_SavePNG(out, path.c_str()) == 0;
-    if (!ok) log(LogLevel::Warning, "screenshot %s: %s", path.c_str(), SDL_GetError());
-    if (out) SDL_FreeSurface(out);
+    if (ok) ok = (rgba = SDL_ConvertSurfaceFormat(sized, SDL_PIXELFORMAT_RGBA32, 0)) != nullptr;
+    if (ok) {
+        out->width = width;
+        out->height = height;
+        out->rgba.resize(size_t(width) * size_t(height) * 4);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out->rgba.data() + size_t(y) * size_t(width) * 4,
+                        static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(width) * 4);
+    } else {
+        log(LogLevel::Warning, "renderer: no %dx%d picture (%s)", width, height, SDL_GetError());
+    }
+    if (rgba) SDL_FreeSurface(rgba);
     if (sized) SDL_FreeSurface(sized);
     if (source) SDL_FreeSurface(source);
     return ok;

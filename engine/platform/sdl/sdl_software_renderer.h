@@ -11,11 +11,10 @@
 // Limitations: those of CompositingRenderer; the window's pixels must be
 // 32-bit XRGB or ARGB to be drawn into directly, any other layout is copied
 // to at each frame; the inner loops use SSE2 on x86-64 and plain C++ elsewhere.
-// Dependencies: SDL2 (window surface), SDL2_image (PNG writing).
+// Dependencies: SDL2 (window surface).
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "engine/core/render.h"
@@ -37,9 +36,9 @@ public:
     // next frame sends the whole kept frame again.
     void windowExposed() { showWhole_ = true; }
 
-    // As SdlRenderer's: a width x height PNG of the last frame, and its pixels.
-    bool saveScreenshot(const std::string& path, int width, int height);
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
+    // The kept frame, stretched to the size asked for.
+    PictureFill beginPicture(int width, int height) override;
+    bool endPicture(FramePicture* out) override;
 
     // Pixels sent to the window by the last frame (0: nothing changed).
     long shownPixels() const { return shownPixels_; }
@@ -53,6 +52,7 @@ private:
     bool drawn_ = false;
     bool direct_ = false;  // the compositor draws into the window's own pixels
     long shownPixels_ = 0;
+    int pictureW_ = 0, pictureH_ = 0;  // the picture begun; 0: the frame's size
     std::vector<PixelRect> wholeFrame_;
 };
 

@@ -112,32 +112,35 @@ void WebCanvasRenderer::endFrame() {
     for (const PixelRect& r : puts_) shownPixels_ += r.area();
 }
 
-void WebCanvasRenderer::copyOut(const PixelFrame& frame, std::vector<uint8_t>* rgba) {
-    rgba->resize(size_t(frame.width) * size_t(frame.height) * 4);
+void WebCanvasRenderer::copyOut(const PixelFrame& frame, FramePicture* out) {
+    out->width = frame.width;
+    out->height = frame.height;
+    out->rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
     for (int y = 0; y < frame.height; ++y)
-        std::memcpy(rgba->data() + size_t(y) * size_t(frame.width) * 4, frame.row(y), size_t(frame.width) * 4);
+        std::memcpy(out->rgba.data() + size_t(y) * size_t(frame.width) * 4, frame.row(y), size_t(frame.width) * 4);
 }
 
-bool WebCanvasRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
-    if (inFrame_ || !redraw_) return false;
-    redraw_();
+Renderer::PictureFill WebCanvasRenderer::beginPicture(int width, int height) {
+    if (inFrame_) return PictureFill::None;
+    if (width > 0 && height > 0) {
+        shotW_ = width;
+        shotH_ = height;
+    }
+    return PictureFill::NextFrame;
+}
+
+bool WebCanvasRenderer::endPicture(FramePicture* out) {
+    const int width = shotW_, height = shotH_;
+    shotW_ = shotH_ = 0;
+    if (width > 0) {
+        const PixelFrame& shot = shot_.frame();
+        if (shot.width != width || shot.height != height) return false;
+        copyOut(shot, out);
+        return true;
+    }
     const PixelFrame& frame = compositor_.frame();
     if (!drawn_ || frame.width <= 0 || frame.height <= 0) return false;
-    copyOut(frame, rgba);
-    *width = frame.width;
-    *height = frame.height;
-    return true;
-}
-
-bool WebCanvasRenderer::readScreenshot(std::vector<uint8_t>* rgba, int width, int height) {
-    if (inFrame_ || !redraw_ || width <= 0 || height <= 0) return false;
-    shotW_ = width;
-    shotH_ = height;
-    redraw_();
-    shotW_ = shotH_ = 0;
-    const PixelFrame& frame = shot_.frame();
-    if (frame.width != width || frame.height != height) return false;
-    copyOut(frame, rgba);
+    copyOut(frame, out);
     return true;
 }
 

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,10 +37,12 @@ public:
     // Redraws what changed and puts it onto the canvas.
     void endFrame() override;
 
-    void setRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
-    // As WebRenderer's.
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
-    bool readScreenshot(std::vector<uint8_t>* rgba, int width, int height);
+    // Every picture is a frame drawn again for it: an unattended page draws
+    // only the last frame of each slice, so the kept frame may be behind the
+    // scene. At the frame's size into the kept frame (and onto the canvas),
+    // at another by a compositor of its own.
+    PictureFill beginPicture(int width, int height) override;
+    bool endPicture(FramePicture* out) override;
     // Pixels put onto the canvas by the last frame (0: nothing changed).
     long shownPixels() const { return shownPixels_; }
 
@@ -49,10 +50,9 @@ protected:
     const PixelTexture* picture(Texture* texture) override;
 
 private:
-    static void copyOut(const PixelFrame& frame, std::vector<uint8_t>* rgba);
+    static void copyOut(const PixelFrame& frame, FramePicture* out);
 
     std::shared_ptr<WebGlContext> context_;
-    std::function<void()> redraw_;
     PixelCompositor shot_;
     int shotW_ = 0, shotH_ = 0;  // while a screenshot is drawn
     bool drawn_ = false;

@@ -84,10 +84,6 @@ WebPlatform::~WebPlatform() {
     if (g_platform == this) g_platform = nullptr;
 }
 
-WebRenderer* WebPlatform::renderer() const {
-    return static_cast<WebRenderer*>(ownRenderer());
-}
-
 void WebPlatform::keepCanvasSize() {
     double cssW = 0, cssH = 0, ratio = 1;
     nz_web_canvas_css_size(&cssW, &cssH, &ratio);
@@ -194,28 +190,14 @@ void WebPlatform::runFrameLoop(std::function<bool()> frame, std::function<void()
     emscripten_set_main_loop_arg([](void* p) { static_cast<WebPlatform*>(p)->frameTick(); }, this, 0, 0);
 }
 
-bool WebPlatform::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
-    WebRenderer* r = renderer();
-    if (!r || !r->readFrame(rgba, width, height)) {
-        log(LogLevel::Warning, "platform: no frame to read");
-        return false;
-    }
-    return true;
-}
-
 bool WebPlatform::saveScreenshot(const std::string& path) {
-    WebRenderer* r = renderer();
-    std::vector<uint8_t> rgba;
-    if (!r) {
-        log(LogLevel::Warning, "screenshot %s: the engine draws with another renderer", path.c_str());
-        return false;
-    }
     const int w = config_.screenshotWidth, h = config_.screenshotHeight;
-    if (!r->readScreenshot(&rgba, w, h)) {
+    FramePicture picture;
+    if (!renderPicture(w, h, &picture)) {
         log(LogLevel::Warning, "screenshot %s: no %dx%d picture could be drawn", path.c_str(), w, h);
         return false;
     }
-    return nz_web_keep_screenshot(path.c_str(), rgba.data(), w, h) != 0;
+    return nz_web_keep_screenshot(path.c_str(), picture.rgba.data(), picture.width, picture.height) != 0;
 }
 
 void WebPlatform::gameEnded() { nz_web_game_ended(); }

@@ -63,9 +63,9 @@ public:
     // frame, drawing only in the last; an unattended run calls it as often as
     // fits in 12 ms of each.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
-    // Hands the picture, of the configured screenshot size, to the page
-    // (Module.onScreenshot) as a PNG data URL.
+    // Hands the engine's picture of the frame (Engine::renderPicture), of the
+    // configured screenshot size, to the page (Module.onScreenshot) as a PNG
+    // data URL.
     bool saveScreenshot(const std::string& path) override;
 
     // The game ended itself (the host decides when): the page shows
@@ -73,7 +73,6 @@ public:
     void gameEnded();
     // Told what each animation frame's game work cost, in milliseconds.
     void setFrameCostHook(std::function<void(double)> hook) { frameCost_ = std::move(hook); }
-    WebRenderer* renderer() const;
 
     // From the page's listeners (web_page.js); a touch's x and y are 0..1
     // across and down the canvas.

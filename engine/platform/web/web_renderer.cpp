@@ -204,7 +204,6 @@ void WebRenderer::startCanvas() {
     context_->canvas2d = true;
     program_ = 0;
     canvas_ = std::make_unique<WebCanvasRenderer>(context_);
-    canvas_->setRedraw([this] { redrawScene(); });
     log(LogLevel::Warning, "renderer: no WebGL: drawing with the software compositor onto a 2D canvas");
 }
 
@@ -360,21 +359,10 @@ void WebRenderer::readPixels(int w, int h, std::vector<uint8_t>* rgba) {
     }
 }
 
-bool WebRenderer::readFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
-    if (onCanvas()) return canvas_->readFrame(rgba, width, height);
-    if (inFrame_ || !canRedrawScene() || !ready()) return false;
-    redrawScene();
-    if (targetW_ <= 0 || targetH_ <= 0) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    readPixels(targetW_, targetH_, rgba);
-    *width = targetW_;
-    *height = targetH_;
-    return true;
-}
-
-bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba, int width, int height) {
-    if (onCanvas()) return canvas_->readScreenshot(rgba, width, height);
-    if (inFrame_ || !canRedrawScene() || width <= 0 || height <= 0 || !ready()) return false;
+Renderer::PictureFill WebRenderer::beginPicture(int width, int height) {
+    if (onCanvas()) return canvas_->beginPicture(width, height);
+    if (inFrame_ || !ready()) return PictureFill::None;
+    if (width <= 0 || height <= 0) return PictureFill::NextFrame;
     if (shotFramebuffer_ && (width != shotW_ || height != shotH_)) {
         glDeleteFramebuffers(1, &shotFramebuffer_);
         glDeleteTextures(1, &shotTexture_);
@@ -398,18 +386,26 @@ bool WebRenderer::readScreenshot(std::vector<uint8_t>* rgba, int width, int heig
             glDeleteFramebuffers(1, &shotFramebuffer_);
             glDeleteTextures(1, &shotTexture_);
             shotFramebuffer_ = shotTexture_ = 0;
-            return false;
+            return PictureFill::None;
         }
         shotW_ = width;
         shotH_ = height;
     }
     target_ = shotFramebuffer_;
-    redrawScene();
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    readPixels(width, height, rgba);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return PictureFill::NextFrame;
+}
+
+bool WebRenderer::endPicture(FramePicture* out) {
+    if (canvas_) return canvas_->endPicture(out);
+    const unsigned drawnInto = target_;
     // The next frame goes to the canvas again.
     target_ = 0;
+    if (targetW_ <= 0 || targetH_ <= 0) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, drawnInto);
+    readPixels(targetW_, targetH_, &out->rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    out->width = targetW_;
+    out->height = targetH_;
     return true;
 }
 

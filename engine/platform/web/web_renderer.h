@@ -92,13 +92,11 @@ public:
                        BlendMode blend) override;
     void endFrame() override;
 
-    // A read-back has the engine draw the scene again (Renderer::redrawScene):
-    // a browser keeps no back buffer once it has shown a frame.
-
-    // The canvas's pixels, rows from the top, drawn again for the purpose.
-    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
-    // The scene drawn again into a width x height picture, rows from the top.
-    bool readScreenshot(std::vector<uint8_t>* rgba, int width, int height);
+    // Every picture is a frame drawn again for it, a browser keeps no back
+    // buffer once it has shown a frame: at the frame's size onto the canvas,
+    // at another into a framebuffer of that size.
+    PictureFill beginPicture(int width, int height) override;
+    bool endPicture(FramePicture* out) override;
     // Sets WebGL up on first use (making the context); false without it.
     bool ready();
     // Set when the page has no WebGL: every frame goes through it.

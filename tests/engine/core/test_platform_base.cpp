@@ -1,10 +1,11 @@
 // What every platform shares: one of a kind at a time, the services it
 // installs handed back by ownership when it goes, the fixed-step pacing, and
-// a renderer drawing the scene again through its engine.
+// pictures of the frame through the engine.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -13,13 +14,33 @@
 
 namespace {
 
-// Counts frames; can ask its engine to draw the scene again into it.
+// Counts frames; offers pictures filled as `fill` says, each frame drawn
+// into one going into it.
 class CountingRenderer : public engine::Renderer {
 public:
-    void beginFrame(const engine::FrameSetup&) override { ++frames; }
+    void beginFrame(const engine::FrameSetup& frame) override {
+        ++frames;
+        if (picturing) ++framesInPicture;
+        clear = frame.clearColor;
+    }
     void drawTriangles(engine::Texture*, const engine::Vertex*, int, const int*, int, engine::BlendMode) override {}
-    bool drawAgain() { return redrawScene(); }
-    int frames = 0;
+    PictureFill beginPicture(int width, int height) override {
+        asked = {width, height};
+        picturing = fill != PictureFill::None;
+        return fill;
+    }
+    bool endPicture(engine::FramePicture* out) override {
+        picturing = false;
+        out->width = 2;
+        out->height = 1;
+        out->rgba.assign(8, clear.r);
+        return true;
+    }
+    PictureFill fill = PictureFill::None;
+    bool picturing = false;
+    int frames = 0, framesInPicture = 0;
+    std::pair<int, int> asked;
+    engine::Color3B clear;
 };
 
 class TestPlatform : public engine::PlatformBase {
@@ -29,7 +50,6 @@ public:
     engine::Size frameSize() const override { return engine::Size(64, 48); }
     bool pollEvents(engine::Application*) override { return true; }
     void runFrameLoop(std::function<bool()>, std::function<void()>) override {}
-    bool readFrame(std::vector<uint8_t>*, int*, int*) override { return false; }
     bool saveScreenshot(const std::string&) override { return false; }
 
     using PlatformBase::claim;
@@ -106,16 +126,48 @@ TEST(PlatformBase, OneOfAKindAtATime) {
     EXPECT_TRUE(afterwards.claim("test")) << "the kind is free again once its platform went";
 }
 
-TEST(PlatformBase, ARendererDrawsTheSceneAgainThroughTheEngineHoldingIt) {
-    auto loose = std::make_unique<CountingRenderer>();
-    EXPECT_FALSE(loose->drawAgain()) << "no engine holds it";
-    engine::Engine eng;
-    CountingRenderer* held = loose.get();
-    eng.setRenderer(std::move(loose));
-    EXPECT_TRUE(held->drawAgain());
-    EXPECT_EQ(held->frames, 1);
-    eng.tick();
-    EXPECT_EQ(held->frames, 2);
+TEST(PlatformBase, APictureIsTheKeptFrameOrTheSceneDrawnOnceMoreIntoIt) {
+    using Fill = engine::Renderer::PictureFill;
+    const struct Case {
+        Fill fill;
+        bool given;
+        int framesInPicture;
+    } cases[] = {
+        {Fill::None, false, 0},
+        {Fill::KeptFrame, true, 0},
+        {Fill::NextFrame, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fill));
+        engine::Engine eng;
+        TestPlatform platform(eng);
+        platform.installAll();
+        CountingRenderer& renderer = *platform.renderer_;
+        renderer.fill = c.fill;
+        eng.sceneManager().setClearColor(engine::Color3B(7, 8, 9));
+        eng.setRenderingEnabled(false);  // as between the frames an unattended page draws
+
+        engine::FramePicture picture;
+        WarningCapture warnings;
+        EXPECT_EQ(eng.renderPicture(640, 360, &picture), c.given);
+        EXPECT_EQ(renderer.asked, std::make_pair(640, 360));
+        EXPECT_EQ(renderer.framesInPicture, c.framesInPicture);
+        EXPECT_EQ(renderer.frames, c.framesInPicture) << "no frame drawn beside the picture";
+        EXPECT_TRUE(warnings.lines.empty()) << "the engine leaves saying why to whoever asked";
+        if (c.framesInPicture) {
+            EXPECT_EQ(picture.rgba[0], 7) << "the engine's usual frame, its clear colour";
+        }
+
+        // A read-back is that picture at the frame's own size, or one line saying there is none.
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_EQ(platform.readFrame(&rgba, &w, &h), c.given);
+        EXPECT_EQ(renderer.asked, std::make_pair(0, 0));
+        EXPECT_EQ(warnings.lines.size(), c.given ? 0u : 1u);
+        if (c.given) {
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(2, 1));
+        }
+    }
 }
 
 TEST(FixedStepPacer, StepsDueCappedAndAStallForgotten) {

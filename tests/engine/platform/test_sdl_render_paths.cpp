@@ -92,7 +92,7 @@ TEST(SdlWindowRenderPath, WindowDrawnStraightIntoStillGivesItsLastFrame) {
         scene->addChild(square);
         eng.tick();
         eng.tick();
-        ASSERT_TRUE(platform->renderer()->readFrame(&rgba, &w, &h));
+        ASSERT_TRUE(platform->readFrame(&rgba, &w, &h));
         ASSERT_EQ(w, 256);
         ASSERT_EQ(h, 192);
         auto at = [&](int x, int y) { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
@@ -100,7 +100,7 @@ TEST(SdlWindowRenderPath, WindowDrawnStraightIntoStillGivesItsLastFrame) {
         EXPECT_GT(at(45, 35)[2], 200) << "the sky beside it";
         square->setPosition(300, 100);
         eng.tick();
-        ASSERT_TRUE(platform->renderer()->readFrame(&rgba, &w, &h));
+        ASSERT_TRUE(platform->readFrame(&rgba, &w, &h));
         EXPECT_GT(at(45, 35)[2], 200) << "the next frame is read, not the first one kept";
         EXPECT_GT(at(155, 135)[0], 180);
         eng.sceneManager().purge();
