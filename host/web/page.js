@@ -102,13 +102,55 @@
     return perUnit > 1.25 ? '2x' : '1x';
   }
   var pictures = pictureSet();
+
+  // The browser's own decoder, in a worker of its own (picture-decoder.js),
+  // decodes each picture as it arrives, while the program downloads and
+  // compiles; the game then takes the pixels (Module.decodedPictures,
+  // engine/platform/web/web_pictures.js) instead of decoding the PNG on its
+  // one thread. Without a worker, for a file the worker cannot decode, or
+  // one it has not decoded within a few seconds, the game decodes the file
+  // itself as before.
+  var decoder = null;
+  var decoding = new Map();  // name -> the resolve of its decodePicture
+  function decoderGone() {
+    decoder = null;
+    decoding.forEach(function (resolve) { resolve(null); });
+    decoding.clear();
+  }
+  try {
+    decoder = new Worker('picture-decoder.js');
+    decoder.onmessage = function (e) {
+      var resolve = decoding.get(e.data.name);
+      if (!resolve) return;
+      decoding.delete(e.data.name);
+      resolve(e.data.error ? null : {width: e.data.width, height: e.data.height, pixels: e.data.pixels});
+    };
+    decoder.onerror = decoderGone;
+  } catch (err) {
+    decoder = null;
+  }
+  function decodePicture(name, bytes) {
+    if (!decoder) return Promise.resolve(null);
+    return new Promise(function (resolve) {
+      decoding.set(name, resolve);
+      setTimeout(function () {
+        if (decoding.get(name) !== resolve) return;
+        decoding.delete(name);
+        resolve(null);
+      }, 3000);
+      decoder.postMessage({name: name, bytes: bytes});
+    });
+  }
+
   // Fetched now, like the voices, and written where the game looks for the
   // set: /assets/NAME for 1x, /assets/2x/NAME for 2x.
   function fetchPictures() {
     return fetchOk('pictures/index.json', 'json').then(function (index) {
       return Promise.all((index[pictures] || []).map(function (name) {
         return fetchOk('pictures/' + pictures + '/' + encodeURIComponent(name)).then(function (bytes) {
-          return {name: name, bytes: bytes};
+          return decodePicture(name, bytes).then(function (decoded) {
+            return {name: name, bytes: bytes, decoded: decoded};
+          });
         }, function (err) {
           // The game shows its placeholder for this one and says so.
           console.warn('picture: ' + err);
@@ -118,18 +160,26 @@
     }).catch(function (err) {
       console.warn('pictures: ' + err);
       return [];
+    }).then(function (files) {
+      if (decoder) decoder.terminate();
+      decoderGone();
+      return files;
     });
   }
   function pictureDir() { return pictures === '1x' ? '/assets' : '/assets/' + pictures; }
   function installPictures(files) {
+    var decoded = new Map();
     try {
       Module.FS.mkdirTree(pictureDir());
       files.forEach(function (f) {
-        if (f) Module.FS.writeFile(pictureDir() + '/' + f.name, new Uint8Array(f.bytes));
+        if (!f) return;
+        Module.FS.writeFile(pictureDir() + '/' + f.name, new Uint8Array(f.bytes));
+        if (f.decoded) decoded.set(pictureDir() + '/' + f.name, f.decoded);
       });
     } catch (err) {
       console.warn('pictures: ' + err);
     }
+    Module.decodedPictures = decoded;
   }
 
   // None needs the game's runtime: started with the page, they overlap the

@@ -29,6 +29,11 @@ void nz_web_storage_clear(const char* prefix);
 
 char* nz_web_plist_tokens(const char* path);
 
+// A picture the page decoded ahead (web_pictures.js): its size, then its
+// premultiplied pixels copied to `into`; 0 when the page has none for `path`.
+int nz_web_decoded_picture_size(const char* path, int* width, int* height);
+int nz_web_decoded_picture_take(const char* path, uint8_t* into);
+
 int nz_web_audio_start();
 int nz_web_audio_unlocked();
 void nz_web_music_play(const char* path, int loop);

@@ -94,6 +94,10 @@ bool makeContextCurrent(WebGlContext& context) {
     attrs.preserveDrawingBuffer = false;
     attrs.majorVersion = 1;
     attrs.minorVersion = 0;
+    // The renderer uses WebGL 1 alone. Enabling every extension asks the
+    // browser's graphics process about each in turn, a wait each: at a slow
+    // tablet's pace, a fifth of a second of the first frame.
+    attrs.enableExtensionsByDefault = false;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(context.canvas.c_str(), &attrs);
     if (handle <= 0) {
         context.refused = true;
@@ -170,6 +174,14 @@ RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, con
         return {};
     }
     return RefPtr<Texture>::adopt(new WebTexture(context, id, w, h));
+}
+
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, std::vector<uint8_t>&& premultiplied,
+                               int w, int h, bool nearest) {
+    if (w <= 0 || h <= 0 || premultiplied.size() != size_t(w) * size_t(h) * 4) return {};
+    if (!context->alive && !context->gone && !context->canvas2d)
+        return RefPtr<Texture>::adopt(new WebTexture(context, std::move(premultiplied), w, h, nearest));
+    return makeWebTexture(context, premultiplied.data(), w, h, nearest);
 }
 
 // --- WebRenderer -----------------------------------------------------------------

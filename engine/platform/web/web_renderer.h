@@ -79,6 +79,10 @@ private:
 // squares). Without WebGL, the compositor's picture.
 RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
                                int h, bool nearest = false);
+// The same from pixels it may keep (w x h x 4 bytes): no copy while they
+// wait for the context.
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, std::vector<uint8_t>&& premultiplied,
+                               int w, int h, bool nearest = false);
 // Multiplies each colour by its alpha, in place.
 void premultiplyPixels(uint8_t* rgba, size_t pixelCount);
 
