@@ -102,17 +102,21 @@
     return perUnit > 1.25 ? '2x' : '1x';
   }
   var pictures = pictureSet();
+  var picturesDecoded = 0;  // of them, how many the browser decoded for the game
 
   // The browser's own decoder, in a worker of its own (picture-decoder.js),
   // decodes each picture as it arrives, while the program downloads and
   // compiles; the game then takes the pixels (Module.decodedPictures,
   // engine/platform/web/web_pictures.js) instead of decoding the PNG on its
-  // one thread. Without a worker, for a file the worker cannot decode, or
-  // one it has not decoded within a few seconds, the game decodes the file
-  // itself as before.
+  // one thread. Once the program is ready the start waits for the decoder
+  // as long as it keeps handing pictures back (a stall of decodeStallMs ends
+  // the wait): a picture not decoded by then, one the worker cannot decode,
+  // or all of them without a worker, the game decodes itself as before.
+  var decodeStallMs = 150;
   var decoder = null;
   var decoding = new Map();  // name -> the resolve of its decodePicture
   function decoderGone() {
+    if (decoder) decoder.terminate();
     decoder = null;
     decoding.forEach(function (resolve) { resolve(null); });
     decoding.clear();
@@ -129,28 +133,25 @@
   } catch (err) {
     decoder = null;
   }
-  function decodePicture(name, bytes) {
-    if (!decoder) return Promise.resolve(null);
+  // The file's record gets its pixels (`decoded`) once they are in.
+  function decodePicture(file) {
+    if (!decoder) return Promise.resolve();
     return new Promise(function (resolve) {
-      decoding.set(name, resolve);
-      setTimeout(function () {
-        if (decoding.get(name) !== resolve) return;
-        decoding.delete(name);
-        resolve(null);
-      }, 3000);
-      decoder.postMessage({name: name, bytes: bytes});
-    });
+      decoding.set(file.name, resolve);
+      decoder.postMessage({name: file.name, bytes: file.bytes});
+    }).then(function (decoded) { file.decoded = decoded; });
   }
 
   // Fetched now, like the voices, and written where the game looks for the
-  // set: /assets/NAME for 1x, /assets/2x/NAME for 2x.
+  // set: /assets/NAME for 1x, /assets/2x/NAME for 2x. Resolves once every
+  // file is in, to [{name, bytes, decoded, decoding}] (null: not fetched).
   function fetchPictures() {
     return fetchOk('pictures/index.json', 'json').then(function (index) {
       return Promise.all((index[pictures] || []).map(function (name) {
         return fetchOk('pictures/' + pictures + '/' + encodeURIComponent(name)).then(function (bytes) {
-          return decodePicture(name, bytes).then(function (decoded) {
-            return {name: name, bytes: bytes, decoded: decoded};
-          });
+          var file = {name: name, bytes: bytes, decoded: null};
+          file.decoding = decodePicture(file);
+          return file;
         }, function (err) {
           // The game shows its placeholder for this one and says so.
           console.warn('picture: ' + err);
@@ -160,10 +161,28 @@
     }).catch(function (err) {
       console.warn('pictures: ' + err);
       return [];
-    }).then(function (files) {
-      if (decoder) decoder.terminate();
-      decoderGone();
-      return files;
+    });
+  }
+  // The files, once the decoder is done with them or has stalled.
+  function decodedInTime(files) {
+    var waiting = files.filter(function (f) { return f && f.decoding; });
+    return new Promise(function (resolve) {
+      var stall = null, finished = false;
+      var done = function () {
+        if (finished) return;
+        finished = true;
+        clearTimeout(stall);
+        decoderGone();
+        resolve(files);
+      };
+      var watch = function () {
+        if (finished) return;
+        clearTimeout(stall);
+        stall = setTimeout(done, decodeStallMs);
+      };
+      watch();
+      waiting.forEach(function (f) { f.decoding.then(watch); });
+      Promise.all(waiting.map(function (f) { return f.decoding; })).then(done);
     });
   }
   function pictureDir() { return pictures === '1x' ? '/assets' : '/assets/' + pictures; }
@@ -180,6 +199,7 @@
       console.warn('pictures: ' + err);
     }
     Module.decodedPictures = decoded;
+    picturesDecoded = decoded.size;
   }
 
   // None needs the game's runtime: started with the page, they overlap the
@@ -330,7 +350,7 @@
     },
     onRuntimeInitialized: function () {
       performance.mark('nz-runtime-initialized');
-      Promise.all([fontsLoading, voicesLoading, picturesLoading]).then(function (done) {
+      Promise.all([fontsLoading, voicesLoading, picturesLoading.then(decodedInTime)]).then(function (done) {
         performance.mark('nz-fonts-voices');
         Module.fonts = done[0];
         installPictures(done[2]);
@@ -369,6 +389,8 @@
     // The picture set this page fetched ('1x' or '2x'); the service worker
     // is registered for it (pwa.js).
     pictureSet: pictures,
+    // How many of its pictures the browser decoded ahead for the game.
+    picturesDecoded: function () { return picturesDecoded; },
     // The engine's log lines so far.
     log: function () { return logLines.join('\n'); },
     // What the speakers do: {unlocked, effects, dropped, music, musicPaused}.

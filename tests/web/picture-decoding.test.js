@@ -41,13 +41,14 @@ async function runAt(deviceScaleFactor, { worker }) {
     if (!worker) await tab.page.evaluateOnNewDocument(() => delete window.Worker);
     await tab.page.goto(`${server.origin}/?script=decoding.txt&seed=3`);
     await tab.page.waitForFunction(() => window.numberZoo && window.numberZoo.lastRun, { timeout: 60000, polling: 100 });
-    const { run, left, set } = await tab.page.evaluate(() => ({
+    const { run, left, set, handed } = await tab.page.evaluate(() => ({
       run: window.numberZoo.lastRun,
+      handed: window.numberZoo.picturesDecoded(),
       left: [...(Module.decodedPictures || new Map()).keys()].map((p) => p.replace(/^.*\//, '')),
       set: window.numberZoo.pictureSet,
     }));
     const decoderAsked = tab.requests.some((u) => new URL(u).pathname.endsWith('/picture-decoder.js'));
-    return { run, left, set, decoderAsked, errors: tab.errors };
+    return { run, left, set, handed, decoderAsked, errors: tab.errors };
   } finally {
     await tab.page.close();
   }
@@ -75,13 +76,16 @@ for (const deviceScaleFactor of [1, 2]) {
       assert.deepEqual(r.errors, []);
     }
     assert.ok(ahead.decoderAsked && !itself.decoderAsked);
-    // Of the set's pictures, the ones still waiting are those no screen of
-    // the run showed; the game took the rest instead of decoding them.
-    assert.ok(ahead.left.length < 10, `left undecoded by the game: ${ahead.left}`);
+    assert.equal(itself.handed, 0);
+    // The start waits for the decoder only while it keeps up, so on a busy
+    // machine a few may be left to the game; the pictures handed over that
+    // are still waiting are those no screen of the run showed (a fifth of
+    // the set), and the game took the rest instead of decoding them.
+    assert.ok(ahead.handed > 0, 'the browser decoded pictures for the game');
+    assert.ok(ahead.handed - ahead.left.length >= ahead.handed * 0.6, `handed ${ahead.handed}, left ${ahead.left}`);
     for (const shown of ['Title.png', 'mainscreen_background.png', 'mainscreen_animal1.png', 'Background_5.png']) {
-      assert.ok(!ahead.left.includes(shown), `${shown} was taken`);
+      assert.ok(!ahead.left.includes(shown), `${shown} was not left waiting`);
     }
-    assert.deepEqual(itself.left, []);
 
     assert.deepEqual(Object.keys(ahead.run.screenshots), ['menu.png', 'learn.png', 'find.png']);
     for (const [name, shot] of Object.entries(ahead.run.screenshots)) {
