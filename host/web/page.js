@@ -336,6 +336,9 @@
   window.Module = {
     canvas: document.getElementById('canvas'),
     noInitialRun: true,
+    // A game will play: the sound's context is made while the program
+    // compiles (a scripted run is silent and needs none).
+    soundAhead: params.get('script') === null,
     fonts: {},
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
