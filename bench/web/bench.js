@@ -6,12 +6,16 @@
 //   and cold in one launched for it; what a second visit fetches;
 //   the page's update+draw time per frame on the menu (median, p99);
 //   the browser's CPU while the menu animates;
+//   the start and the menu's frames again with the page's CPU slowed 4x
+//   (DevTools' Emulation.setCPUThrottlingRate, as a low-end tablet is
+//   emulated), NZ_BENCH_SLOW=N for another rate, 1 for none;
 //   the same two without WebGL (the software compositor onto a 2D canvas).
 // A frame is one requestAnimationFrame callback of the page, timed around
 // the callback (the WebGL calls are handed to the GPU process inside it, as
 // the desktop's OpenGL figure counts submission only). "Full" is the first
 // frame that issues at least 90 % of the draw calls of a steady menu frame.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { spawnSync } from 'node:child_process';
@@ -19,6 +23,8 @@ import { SITE, REPO, launchBrowser, openTab, waitForGame } from '../../tests/web
 import { startServer } from '../../tests/web/lib/server.js';
 
 const runs = Number(process.env.NZ_BENCH_RUNS ?? 5);
+// The slowed CPU's rate: 4 is Lighthouse's mobile CPU.
+const slow = Number(process.env.NZ_BENCH_SLOW ?? 4);
 // How long a browser runs before the page is opened in it.
 const settleMs = 3000;
 
@@ -154,9 +160,15 @@ function cpuTicks(pid) {
   return total;
 }
 
-async function visit(browser, url) {
+// rate: the tab's CPU slowed that many times (1: not slowed), from before
+// its navigation.
+async function visit(browser, url, rate = 1) {
   const tab = await openTab(browser);
   await tab.page.evaluateOnNewDocument(instrument);
+  if (rate !== 1) {
+    const cdp = await tab.page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  }
   await tab.page.goto(url);
   await waitForGame(tab.page);
   return tab;
@@ -182,13 +194,6 @@ async function main() {
   for (const [code, n] of langs) console.log(`| voices ${code} (only when chosen) | ${kb(n)} | |`);
 
   const server = await startServer({ root: SITE });
-  const cold = [];
-  const warm = [];
-  const secondVisitBytes = [];
-  const coldSteps = [];
-  const warmSteps = [];
-  let costs = [];
-  let cpu = NaN;
   const launched = [];
   for (let i = 0; i < runs; ++i) {
     // A browser that has only just started is still starting its graphics
@@ -203,58 +208,84 @@ async function main() {
     } finally {
       await fresh.close();
     }
-    const browser = await launchBrowser();
-    await new Promise((r) => setTimeout(r, settleMs));
-    try {
-      const first = await visit(browser, `${server.origin}/`);
-      await new Promise((r) => setTimeout(r, 4000));
-      cold.push(firstFullFrame(await frames(first.page)));
-      coldSteps.push(await milestones(first.page));
-      if (i === 0) {
-        // Seconds 4 to 9 of the menu: frame costs and the browser's CPU.
-        const before = await frames(first.page);
-        const t0 = cpuTicks(browser.process().pid);
-        const w0 = Date.now();
-        await new Promise((r) => setTimeout(r, 5000));
-        const t1 = cpuTicks(browser.process().pid);
-        const seconds = (Date.now() - w0) / 1000;
-        cpu = ((t1 - t0) / 100 / seconds) * 100;
-        costs = (await frames(first.page)).slice(before.length).map((f) => f.cost);
-      }
-      await first.page.evaluate(() => navigator.serviceWorker.ready);
-      await first.page.close();
-      const mark = server.log.length;
-      const second = await visit(browser, `${server.origin}/`);
-      await new Promise((r) => setTimeout(r, 3000));
-      warm.push(firstFullFrame(await frames(second.page)));
-      warmSteps.push(await milestones(second.page));
-      secondVisitBytes.push(server.log.slice(mark).map((e) => `${e.path} ${e.bytes}`));
-      await second.page.close();
-    } finally {
-      await browser.close();
-    }
   }
+  const rates = slow === 1 ? [1] : [1, slow];
+  const starts = new Map();
+  for (const rate of rates) starts.set(rate, await startsAt(server, rate));
   const canvas = await canvasMenu(server);
   await server.stop();
 
   const desktop = desktopFrames();
-  console.log(`\n## Start and frames (${runs} runs, medians)\n`);
+  const ms = (list) => `${median(list).toFixed(0)} ms (${list.map((x) => x.toFixed(0)).join(', ')})`;
+  const range = (list, digits) => {
+    const s = [...list].sort((x, y) => x - y);
+    return `${median(s).toFixed(digits)} ms (${s[0].toFixed(digits)}–${s[s.length - 1].toFixed(digits)})`;
+  };
+  console.log(`\n## Start and frames (${runs} runs, medians; load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')} at the end)\n`);
   console.log('| figure | goal | page |\n| --- | --- | ---: |');
-  console.log(`| navigation to the first full menu frame, cold cache | ≤ 500 ms | ${median(cold).toFixed(0)} ms (${cold.map((x) => x.toFixed(0)).join(', ')}) |`);
-  console.log(`| the same, in a browser launched at that moment | | ${median(launched).toFixed(0)} ms (${launched.map((x) => x.toFixed(0)).join(', ')}) |`);
-  console.log(`| the same from the service worker's cache | ≤ 250 ms | ${median(warm).toFixed(0)} ms (${warm.map((x) => x.toFixed(0)).join(', ')}) |`);
-  console.log(`| menu frame, update+draw, median | ≤ 2 ms | ${median(costs).toFixed(2)} ms |`);
-  console.log(`| menu frame, p99 | | ${quantile(costs, 0.99).toFixed(2)} ms (${costs.length} frames) |`);
-  console.log(`| browser CPU on the animating menu, all processes | | ${cpu.toFixed(0)} % of a core |`);
+  for (const rate of rates) {
+    const r = starts.get(rate);
+    const at = rate === 1 ? '' : `, CPU slowed ${rate}×`;
+    const goal = (plain, slowed) => (rate === 1 ? plain : rate === 4 ? slowed : '');
+    console.log(`| navigation to the first full menu frame, cold cache${at} | ${goal('≤ 500 ms', '≤ 600 ms')} | ${ms(r.cold)} |`);
+    if (rate === 1) console.log(`| the same, in a browser launched at that moment | | ${ms(launched)} |`);
+    console.log(`| the same from the service worker's cache${at} | ${goal('≤ 250 ms', '≤ 450 ms')} | ${ms(r.warm)} |`);
+    console.log(`| menu frame, update+draw, median${at} | ${goal('≤ 2 ms', '')} | ${range(r.medians, 2)} |`);
+    console.log(`| menu frame, p99${at} | ${goal('', '≤ 4 ms')} | ${range(r.p99s, 2)} (${r.frameCount} frames a run) |`);
+    console.log(`| browser CPU on the animating menu, all processes${at} | | ${median(r.cpu).toFixed(0)} % of a core |`);
+  }
   console.log(`| without WebGL (2D canvas): menu frame, median | | ${median(canvas.costs).toFixed(2)} ms |`);
   console.log(`| without WebGL: menu frame, p99 | | ${quantile(canvas.costs, 0.99).toFixed(2)} ms (${canvas.costs.length} frames) |`);
   console.log(`| without WebGL: share of the canvas put a frame, median | | ${(100 * median(canvas.shares)).toFixed(1)} % |`);
   console.log(`| without WebGL: browser CPU on the animating menu | | ${canvas.cpu.toFixed(0)} % of a core |`);
   const steps = (list) =>
     ['html', 'wasm', 'data', 'runtime', 'fonts+voices', 'main', 'started'].map((k) => `${k} ${median(list.map((m) => m[k])).toFixed(0)} ms`).join(', ');
-  console.log(`\nOn the way, cold: ${steps(coldSteps)}; warm: ${steps(warmSteps)}`);
-  console.log(`\nA second visit fetched: ${JSON.stringify(secondVisitBytes[0])}`);
+  for (const rate of rates) {
+    const r = starts.get(rate);
+    console.log(`\nOn the way${rate === 1 ? '' : ` at ${rate}×`}, cold: ${steps(r.coldSteps)}; warm: ${steps(r.warmSteps)}`);
+  }
+  console.log(`\nA second visit fetched: ${JSON.stringify(starts.get(1).secondVisitBytes[0])}`);
   if (desktop) console.log(`\nDesktop, same run (scene_bench MainScreen, OpenGL headless): ${desktop}`);
+}
+
+// `runs` starts with the page's CPU slowed `rate` times, each in a fresh
+// profile of a browser that has run a moment: a cold visit (nothing cached),
+// the menu's frames and the browser's CPU over its seconds 4 to 9, then a
+// second visit, served by the service worker.
+async function startsAt(server, rate) {
+  const r = { cold: [], warm: [], coldSteps: [], warmSteps: [], secondVisitBytes: [], medians: [], p99s: [], cpu: [] };
+  for (let i = 0; i < runs; ++i) {
+    const browser = await launchBrowser();
+    await new Promise((res) => setTimeout(res, settleMs));
+    try {
+      const first = await visit(browser, `${server.origin}/`, rate);
+      await new Promise((res) => setTimeout(res, 4000));
+      r.cold.push(firstFullFrame(await frames(first.page)));
+      r.coldSteps.push(await milestones(first.page));
+      const before = await frames(first.page);
+      const t0 = cpuTicks(browser.process().pid);
+      const w0 = Date.now();
+      await new Promise((res) => setTimeout(res, 5000));
+      const t1 = cpuTicks(browser.process().pid);
+      r.cpu.push(((t1 - t0) / 100 / ((Date.now() - w0) / 1000)) * 100);
+      const costs = (await frames(first.page)).slice(before.length).map((f) => f.cost);
+      r.medians.push(median(costs));
+      r.p99s.push(quantile(costs, 0.99));
+      r.frameCount = costs.length;
+      await first.page.evaluate(() => navigator.serviceWorker.ready);
+      await first.page.close();
+      const mark = server.log.length;
+      const second = await visit(browser, `${server.origin}/`, rate);
+      await new Promise((res) => setTimeout(res, 3000));
+      r.warm.push(firstFullFrame(await frames(second.page)));
+      r.warmSteps.push(await milestones(second.page));
+      r.secondVisitBytes.push(server.log.slice(mark).map((e) => `${e.path} ${e.bytes}`));
+      await second.page.close();
+    } finally {
+      await browser.close();
+    }
+  }
+  return r;
 }
 
 // The menu in a browser without WebGL, seconds 4 to 9 as above: the cost

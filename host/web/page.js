@@ -102,13 +102,56 @@
     return perUnit > 1.25 ? '2x' : '1x';
   }
   var pictures = pictureSet();
+  var picturesDecoded = 0;  // of them, how many the browser decoded for the game
+
+  // The browser's own decoder, in a worker of its own (picture-decoder.js),
+  // decodes each picture as it arrives, while the program downloads and
+  // compiles; the game then takes the pixels (Module.decodedPictures,
+  // engine/platform/web/web_pictures.js) instead of decoding the PNG on its
+  // one thread. Once the program is ready the start waits for the decoder
+  // as long as it keeps handing pictures back (a stall of decodeStallMs ends
+  // the wait): a picture not decoded by then, one the worker cannot decode,
+  // or all of them without a worker, the game decodes itself as before.
+  var decodeStallMs = 150;
+  var decoder = null;
+  var decoding = new Map();  // name -> the resolve of its decodePicture
+  function decoderGone() {
+    if (decoder) decoder.terminate();
+    decoder = null;
+    decoding.forEach(function (resolve) { resolve(null); });
+    decoding.clear();
+  }
+  try {
+    decoder = new Worker('picture-decoder.js');
+    decoder.onmessage = function (e) {
+      var resolve = decoding.get(e.data.name);
+      if (!resolve) return;
+      decoding.delete(e.data.name);
+      resolve(e.data.error ? null : {width: e.data.width, height: e.data.height, pixels: e.data.pixels});
+    };
+    decoder.onerror = decoderGone;
+  } catch (err) {
+    decoder = null;
+  }
+  // The file's record gets its pixels (`decoded`) once they are in.
+  function decodePicture(file) {
+    if (!decoder) return Promise.resolve();
+    return new Promise(function (resolve) {
+      decoding.set(file.name, resolve);
+      decoder.postMessage({name: file.name, bytes: file.bytes});
+    }).then(function (decoded) { file.decoded = decoded; });
+  }
+
   // Fetched now, like the voices, and written where the game looks for the
-  // set: /assets/NAME for 1x, /assets/2x/NAME for 2x.
+  // set: /assets/NAME for 1x, /assets/2x/NAME for 2x. Resolves once every
+  // file is in, to [{name, bytes, decoded, decoding}] (null: not fetched).
   function fetchPictures() {
     return fetchOk('pictures/index.json', 'json').then(function (index) {
       return Promise.all((index[pictures] || []).map(function (name) {
         return fetchOk('pictures/' + pictures + '/' + encodeURIComponent(name)).then(function (bytes) {
-          return {name: name, bytes: bytes};
+          var file = {name: name, bytes: bytes, decoded: null};
+          file.decoding = decodePicture(file);
+          return file;
         }, function (err) {
           // The game shows its placeholder for this one and says so.
           console.warn('picture: ' + err);
@@ -120,16 +163,43 @@
       return [];
     });
   }
+  // The files, once the decoder is done with them or has stalled.
+  function decodedInTime(files) {
+    var waiting = files.filter(function (f) { return f && f.decoding; });
+    return new Promise(function (resolve) {
+      var stall = null, finished = false;
+      var done = function () {
+        if (finished) return;
+        finished = true;
+        clearTimeout(stall);
+        decoderGone();
+        resolve(files);
+      };
+      var watch = function () {
+        if (finished) return;
+        clearTimeout(stall);
+        stall = setTimeout(done, decodeStallMs);
+      };
+      watch();
+      waiting.forEach(function (f) { f.decoding.then(watch); });
+      Promise.all(waiting.map(function (f) { return f.decoding; })).then(done);
+    });
+  }
   function pictureDir() { return pictures === '1x' ? '/assets' : '/assets/' + pictures; }
   function installPictures(files) {
+    var decoded = new Map();
     try {
       Module.FS.mkdirTree(pictureDir());
       files.forEach(function (f) {
-        if (f) Module.FS.writeFile(pictureDir() + '/' + f.name, new Uint8Array(f.bytes));
+        if (!f) return;
+        Module.FS.writeFile(pictureDir() + '/' + f.name, new Uint8Array(f.bytes));
+        if (f.decoded) decoded.set(pictureDir() + '/' + f.name, f.decoded);
       });
     } catch (err) {
       console.warn('pictures: ' + err);
     }
+    Module.decodedPictures = decoded;
+    picturesDecoded = decoded.size;
   }
 
   // None needs the game's runtime: started with the page, they overlap the
@@ -266,6 +336,9 @@
   window.Module = {
     canvas: document.getElementById('canvas'),
     noInitialRun: true,
+    // A game will play: the sound's context is made while the program
+    // compiles (a scripted run is silent and needs none).
+    soundAhead: params.get('script') === null,
     fonts: {},
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
@@ -280,7 +353,7 @@
     },
     onRuntimeInitialized: function () {
       performance.mark('nz-runtime-initialized');
-      Promise.all([fontsLoading, voicesLoading, picturesLoading]).then(function (done) {
+      Promise.all([fontsLoading, voicesLoading, picturesLoading.then(decodedInTime)]).then(function (done) {
         performance.mark('nz-fonts-voices');
         Module.fonts = done[0];
         installPictures(done[2]);
@@ -319,6 +392,8 @@
     // The picture set this page fetched ('1x' or '2x'); the service worker
     // is registered for it (pwa.js).
     pictureSet: pictures,
+    // How many of its pictures the browser decoded ahead for the game.
+    picturesDecoded: function () { return picturesDecoded; },
     // The engine's log lines so far.
     log: function () { return logLines.join('\n'); },
     // What the speakers do: {unlocked, effects, dropped, music, musicPaused}.

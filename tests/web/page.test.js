@@ -46,7 +46,7 @@ test('the page asks only its own origin, under a policy that allows nothing else
     const html = fs.readFileSync(path.join(SITE, file), 'utf8');
     assert.doesNotMatch(html, /\son[a-z]+\s*=/i, `${file}: no inline event handlers`);
     for (const script of html.match(/<script\b[^>]*>[\s\S]*?<\/script>/gi) ?? []) {
-      assert.match(script, /^<script src="[^"]+"><\/script>$/, `${file}: no inline script`);
+      assert.match(script, /^<script src="[^"]+"( defer)?><\/script>$/, `${file}: no inline script`);
     }
   }
   const tab = await openGame();

@@ -16,7 +16,12 @@ mergeInto(LibraryManager.library, {
                      "    _free(p);" +
                      "    return JSON.parse(text);" +
                      "  };" +
-                     "};",
+                     "};" +
+                     // Making the context takes a while of the page's one
+                     // thread (a tenth of a second at a slow tablet's pace):
+                     // a page that will play asks for it while the program
+                     // compiles (Module.soundAhead), not when the game starts.
+                     "if (Module['soundAhead']) setTimeout(function() { nzAudio.context(); }, 0);",
   $nzAudio: {
     ctx: null,
     master: null,   // the master output (output())

@@ -30,6 +30,11 @@ void nz_web_storage_clear(const char* prefix);
 // The XML document of the text, in web_plist.js's form, or "!" and why not.
 char* nz_web_xml_tree(const char* text);
 
+// A picture the page decoded ahead (web_pictures.js): its size, then its
+// premultiplied pixels copied to `into`; 0 when the page has none for `path`.
+int nz_web_decoded_picture_size(const char* path, int* width, int* height);
+int nz_web_decoded_picture_take(const char* path, uint8_t* into);
+
 int nz_web_audio_start();
 int nz_web_audio_unlocked();
 void nz_web_music_play(const char* path, int loop);

@@ -94,6 +94,10 @@ bool makeContextCurrent(WebGlContext& context) {
     attrs.preserveDrawingBuffer = false;
     attrs.majorVersion = 1;
     attrs.minorVersion = 0;
+    // The renderer uses WebGL 1 alone. Enabling every extension asks the
+    // browser's graphics process about each in turn, a wait each: at a slow
+    // tablet's pace, a fifth of a second of the first frame.
+    attrs.enableExtensionsByDefault = false;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(context.canvas.c_str(), &attrs);
     if (handle <= 0) {
         context.refused = true;
@@ -120,7 +124,7 @@ void premultiplyPixels(uint8_t* rgba, size_t pixelCount) {
 WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, unsigned id, int width, int height)
     : context_(std::move(context)), id_(id), w_(width), h_(height) {}
 
-WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, std::vector<uint8_t> premultiplied, int width,
+WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, std::unique_ptr<uint8_t[]> premultiplied, int width,
                        int height, bool nearest)
     : context_(std::move(context)), w_(width), h_(height), waiting_(std::move(premultiplied)), nearest_(nearest) {}
 
@@ -129,8 +133,8 @@ WebTexture::~WebTexture() {
 }
 
 unsigned WebTexture::id() {
-    if (!waiting_.empty() && !context_->canvas2d && makeContextCurrent(*context_)) {
-        id_ = upload(*context_, waiting_.data(), w_, h_, nearest_);
+    if (waiting_ && !context_->canvas2d && makeContextCurrent(*context_)) {
+        id_ = upload(*context_, waiting_.get(), w_, h_, nearest_);
         if (!id_) {
             // Too late for the texture cache's placeholder: its squares go up
             // in the picture's place, at the picture's size.
@@ -139,17 +143,15 @@ unsigned WebTexture::id() {
             const std::vector<uint8_t> squares = placeholderPixels();
             id_ = upload(*context_, squares.data(), kPlaceholderSize, kPlaceholderSize, true);
         }
-        waiting_.clear();
-        waiting_.shrink_to_fit();
+        waiting_.reset();
     }
     return context_->alive ? id_ : 0;
 }
 
 const PixelTexture* WebTexture::picture() {
-    if (!picture_ && !waiting_.empty()) {
-        picture_ = canvasPicture(waiting_.data(), w_, h_);
-        waiting_.clear();
-        waiting_.shrink_to_fit();
+    if (!picture_ && waiting_) {
+        picture_ = canvasPicture(waiting_.get(), w_, h_);
+        waiting_.reset();
     }
     return picture_.get();
 }
@@ -160,7 +162,9 @@ RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, con
     if (context->canvas2d) return canvasPicture(premultiplied, w, h);
     if (!context->alive) {
         // No context yet: the pixels wait for the first frame.
-        std::vector<uint8_t> pixels(premultiplied, premultiplied + size_t(w) * size_t(h) * 4);
+        const size_t size = size_t(w) * size_t(h) * 4;
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[size]);
+        std::memcpy(pixels.get(), premultiplied, size);
         return RefPtr<Texture>::adopt(new WebTexture(context, std::move(pixels), w, h, nearest));
     }
     if (!makeCurrentIfMade(*context)) return {};
@@ -170,6 +174,14 @@ RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, con
         return {};
     }
     return RefPtr<Texture>::adopt(new WebTexture(context, id, w, h));
+}
+
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, std::unique_ptr<uint8_t[]> premultiplied,
+                               int w, int h, bool nearest) {
+    if (w <= 0 || h <= 0 || !premultiplied) return {};
+    if (!context->alive && !context->gone && !context->canvas2d)
+        return RefPtr<Texture>::adopt(new WebTexture(context, std::move(premultiplied), w, h, nearest));
+    return makeWebTexture(context, premultiplied.get(), w, h, nearest);
 }
 
 // --- WebRenderer -----------------------------------------------------------------

@@ -53,8 +53,9 @@ class WebTexture : public Texture {
 public:
     // A texture already in WebGL (takes ownership of the GL texture `id`).
     WebTexture(std::shared_ptr<WebGlContext> context, unsigned id, int width, int height);
-    // One whose premultiplied pixels go up to WebGL when first drawn.
-    WebTexture(std::shared_ptr<WebGlContext> context, std::vector<uint8_t> premultiplied, int width, int height,
+    // One whose premultiplied pixels (width x height x 4 bytes) go up to
+    // WebGL when first drawn.
+    WebTexture(std::shared_ptr<WebGlContext> context, std::unique_ptr<uint8_t[]> premultiplied, int width, int height,
                bool nearest);
     ~WebTexture() override;
     int getPixelsWide() const override { return w_; }
@@ -69,7 +70,7 @@ private:
     std::shared_ptr<WebGlContext> context_;
     unsigned id_ = 0;
     int w_, h_;
-    std::vector<uint8_t> waiting_;
+    std::unique_ptr<uint8_t[]> waiting_;
     bool nearest_ = false;
     RefPtr<PixelTexture> picture_;
 };
@@ -79,6 +80,10 @@ private:
 // squares). Without WebGL, the compositor's picture.
 RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, const uint8_t* premultiplied, int w,
                                int h, bool nearest = false);
+// The same from pixels it may keep (w x h x 4 bytes): no copy while they
+// wait for the context.
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, std::unique_ptr<uint8_t[]> premultiplied,
+                               int w, int h, bool nearest = false);
 // Multiplies each colour by its alpha, in place.
 void premultiplyPixels(uint8_t* rgba, size_t pixelCount);
 

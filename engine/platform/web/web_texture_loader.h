@@ -1,10 +1,11 @@
 // Pictures for the browser page: PNG (and JPEG) files from the page's asset
 // folder decoded by stb_image, premultiplied, and uploaded to WebGL (those
-// made before the first frame with it: see WebGlContext).
+// made before the first frame with it: see WebGlContext). A picture the page
+// has already had the browser decode (web_pictures.js) is taken as it is.
 //
 // A missing or damaged file gives no texture (the texture cache then shows
 // the placeholder, a magenta and white checkerboard, with one log line).
-// Limitations: decoding runs on the page's one thread (no loading ahead).
+// Limitations: stb_image decodes on the page's one thread (no loading ahead).
 // Dependencies: stb_image (from Debian's emscripten package), emscripten's libGL.
 #pragma once
 

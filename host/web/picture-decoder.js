@@ -1,0 +1,97 @@
+// The page's pictures decoded by the browser's own image decoder, in a
+// worker of their own, while the game's program downloads and compiles: the
+// game's one thread then finds each menu picture's pixels ready instead of
+// decoding the PNG itself (page.js hands them over as Module.decodedPictures;
+// engine/platform/web/web_pictures.js takes them).
+//
+// Message in: {name, bytes} (an ArrayBuffer of the file). Message out:
+// {name, width, height, pixels} (an ArrayBuffer, premultiplied R G B A, rows
+// from the top, tightly packed), or {name, error} when this browser cannot
+// decode it here: the game then decodes that file itself, as it always could.
+// The pixels are what the game's own decoder makes of the file: the file's
+// colours as stored (no colour-space conversion, as the game's decoder
+// ignores colour profiles), multiplied by alpha with the same rounding as
+// premultiplyPixels (engine/platform/web/web_renderer.cpp).
+// Limitations: needs ImageDecoder (WebCodecs); without it every answer is an
+// error.
+'use strict';
+
+// The layouts a decoded frame may come in that are plain 8-bit R G B (A)
+// bytes: [offset of red, green, blue, alpha (-1: opaque)].
+const LAYOUTS = {
+  RGBA: [0, 1, 2, 3],
+  RGBX: [0, 1, 2, -1],
+  BGRA: [2, 1, 0, 3],
+  BGRX: [2, 1, 0, -1],
+};
+
+// 16 bits a channel: stb_image cuts each to its high byte where a browser
+// may round, so those files stay the game's to decode (ours are 8 bits).
+function bitDepth(bytes) {
+  const head = new Uint8Array(bytes, 0, Math.min(bytes.byteLength, 25));
+  return head.length === 25 && String.fromCharCode(...head.subarray(12, 16)) === 'IHDR' ? head[24] : 0;
+}
+
+async function decode(bytes) {
+  const depth = bitDepth(bytes);
+  if (depth !== 8 && depth !== 4 && depth !== 2 && depth !== 1) throw new Error(`not an 8-bit PNG (${depth})`);
+  const decoder = new ImageDecoder({
+    data: bytes,
+    type: 'image/png',
+    premultiplyAlpha: 'none',
+    colorSpaceConversion: 'none',
+  });
+  try {
+    const { image } = await decoder.decode();
+    try {
+      const layout = LAYOUTS[image.format];
+      if (!layout) throw new Error(`frame format ${image.format}`);
+      const width = image.displayWidth;
+      const height = image.displayHeight;
+      // The default layout: one plane, rows tightly packed.
+      const size = image.allocationSize();
+      if (size !== width * height * 4) throw new Error(`frame of ${size} bytes for ${width} x ${height}`);
+      const frame = new Uint8Array(size);
+      await image.copyTo(frame);
+      return { width, height, pixels: premultiplied(frame, layout) };
+    } finally {
+      image.close();
+    }
+  } finally {
+    decoder.close();
+  }
+}
+
+// R G B A from the frame's layout, in place, each colour times alpha,
+// rounded to nearest: (c * a + 127) / 255.
+function premultiplied(frame, [r, g, b, a]) {
+  for (let i = 0; i < frame.length; i += 4) {
+    const alpha = a < 0 ? 255 : frame[i + a];
+    const red = frame[i + r];
+    const green = frame[i + g];
+    const blue = frame[i + b];
+    if (alpha === 255) {
+      frame[i] = red;
+      frame[i + 1] = green;
+      frame[i + 2] = blue;
+    } else {
+      frame[i] = ((red * alpha + 127) / 255) | 0;
+      frame[i + 1] = ((green * alpha + 127) / 255) | 0;
+      frame[i + 2] = ((blue * alpha + 127) / 255) | 0;
+    }
+    frame[i + 3] = alpha;
+  }
+  return frame.buffer;
+}
+
+self.onmessage = (event) => {
+  const { name, bytes } = event.data;
+  if (typeof ImageDecoder !== 'function') {
+    self.postMessage({ name, error: 'no ImageDecoder' });
+    return;
+  }
+  decode(bytes).then(
+    (picture) => self.postMessage({ name, ...picture }, [picture.pixels]),
+    (err) => self.postMessage({ name, error: String(err && err.message ? err.message : err) }),
+  );
+};

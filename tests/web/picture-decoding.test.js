@@ -1,0 +1,95 @@
+// The pictures the browser decodes ahead of the game (host/web/picture-decoder.js,
+// in a worker, while the program downloads) are the very pixels the game's own
+// decoder makes of the files: a run drawn from them and a run in a page that
+// has no worker to decode with (the game decodes every file itself, as in a
+// browser without ImageDecoder) give the same screenshots to the last bit, in
+// both picture sets, premultiplied edges included; and the pictures the
+// screens showed were taken from the page's, not decoded again.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { SITE, launchBrowser, openTab, pngOfDataUrl, siteIsBuilt } from './lib/browser.js';
+import { decodePng } from './lib/compare.js';
+import { startServer } from './lib/server.js';
+import { skipUnless } from './lib/needs.js';
+
+const skip = skipUnless(siteIsBuilt() ? false : 'build the page (preset web) first');
+let server;
+let browser;
+
+// The menu, then Learn Numbers and Find the number, whose backgrounds and
+// buttons the menu does not use.
+const SCRIPT =
+  'wait 1.5\nscreenshot menu.png\ntap 900 660\nwait 2\nscreenshot learn.png\ntap 70 710\nwait 3\n' +
+  'tap 900 340\nwait 2\nscreenshot find.png\n';
+
+before(async () => {
+  if (skip) return;
+  server = await startServer({ root: SITE, extra: { '/decoding.txt': SCRIPT } });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// The ?script= run (the page's first game, so the one the decoded pictures
+// are handed to) at this density, with or without a worker to decode in.
+async function runAt(deviceScaleFactor, { worker }) {
+  const tab = await openTab(browser, { viewport: { width: 1024, height: 768, deviceScaleFactor } });
+  try {
+    if (!worker) await tab.page.evaluateOnNewDocument(() => delete window.Worker);
+    await tab.page.goto(`${server.origin}/?script=decoding.txt&seed=3`);
+    await tab.page.waitForFunction(() => window.numberZoo && window.numberZoo.lastRun, { timeout: 60000, polling: 100 });
+    const { run, left, set, handed } = await tab.page.evaluate(() => ({
+      run: window.numberZoo.lastRun,
+      handed: window.numberZoo.picturesDecoded(),
+      left: [...(Module.decodedPictures || new Map()).keys()].map((p) => p.replace(/^.*\//, '')),
+      set: window.numberZoo.pictureSet,
+    }));
+    const decoderAsked = tab.requests.some((u) => new URL(u).pathname.endsWith('/picture-decoder.js'));
+    return { run, left, set, handed, decoderAsked, errors: tab.errors };
+  } finally {
+    await tab.page.close();
+  }
+}
+
+function samePixels(a, b) {
+  const pa = decodePng(pngOfDataUrl(a));
+  const pb = decodePng(pngOfDataUrl(b));
+  if (pa.width !== pb.width || pa.height !== pb.height) return `${pa.width}x${pa.height} against ${pb.width}x${pb.height}`;
+  let differ = 0;
+  for (let i = 0; i < pa.data.length; i += 4) {
+    if (pa.data[i] !== pb.data[i] || pa.data[i + 1] !== pb.data[i + 1] || pa.data[i + 2] !== pb.data[i + 2]) ++differ;
+  }
+  return differ ? `${differ} pixels differ` : '';
+}
+
+for (const deviceScaleFactor of [1, 2]) {
+  test(`${deviceScaleFactor}x screen: the pictures the browser decoded draw exactly as those the game decodes itself`, { skip }, async () => {
+    const ahead = await runAt(deviceScaleFactor, { worker: true });
+    const itself = await runAt(deviceScaleFactor, { worker: false });
+    assert.equal(ahead.set, `${deviceScaleFactor}x`);
+    for (const r of [ahead, itself]) {
+      assert.equal(r.run.exitCode, 0, r.run.log);
+      assert.doesNotMatch(r.run.log, /placeholder/);
+      assert.deepEqual(r.errors, []);
+    }
+    assert.ok(ahead.decoderAsked && !itself.decoderAsked);
+    assert.equal(itself.handed, 0);
+    // The start waits for the decoder only while it keeps up, so on a busy
+    // machine a few may be left to the game; the pictures handed over that
+    // are still waiting are those no screen of the run showed (a fifth of
+    // the set), and the game took the rest instead of decoding them.
+    assert.ok(ahead.handed > 0, 'the browser decoded pictures for the game');
+    assert.ok(ahead.handed - ahead.left.length >= ahead.handed * 0.6, `handed ${ahead.handed}, left ${ahead.left}`);
+    for (const shown of ['Title.png', 'mainscreen_background.png', 'mainscreen_animal1.png', 'Background_5.png']) {
+      assert.ok(!ahead.left.includes(shown), `${shown} was not left waiting`);
+    }
+
+    assert.deepEqual(Object.keys(ahead.run.screenshots), ['menu.png', 'learn.png', 'find.png']);
+    for (const [name, shot] of Object.entries(ahead.run.screenshots)) {
+      assert.equal(samePixels(shot, itself.run.screenshots[name]), '', name);
+    }
+  });
+}
