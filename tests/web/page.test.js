@@ -296,6 +296,24 @@ test('a phone held upright shows the turning tablet; a landscape tablet the whol
   }
 });
 
+test('a host that serves the program under another type than application/wasm: the page starts and plays', { skip }, async () => {
+  const plain = await startServer({ root: SITE, types: { '/numberzoo.wasm': 'application/octet-stream' } });
+  const b = await launchBrowser();
+  try {
+    const tab = await openTab(b);
+    await tab.page.goto(`${plain.origin}/`);
+    await waitForGame(tab.page);
+    await sleep(1200);
+    await tap(tab.page, 900, 660);
+    await waitForScreen(tab.page, 'learn');
+    assert.deepEqual(tab.consoleErrors(), []);
+    assert.deepEqual(tab.errors, []);
+  } finally {
+    await b.close();
+    await plain.stop();
+  }
+});
+
 test('after one visit the page starts and plays with the server gone', { skip }, async () => {
   const offline = await launchBrowser();
   try {
