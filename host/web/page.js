@@ -353,9 +353,6 @@
   window.Module = {
     canvas: document.getElementById('canvas'),
     noInitialRun: true,
-    // A game will play: the sound's context is made while the program
-    // compiles (a scripted run is silent and needs none).
-    soundAhead: params.get('script') === null,
     fonts: {},
     // The runtime's own fetch of the program would wait for numberzoo.js.
     instantiateWasm: function (imports, receive) {
@@ -392,6 +389,9 @@
         if (script !== null) args.push('--no-game');
         Module.callMain(args);
         performance.mark('nz-main-returned');
+        // A game will play: its sound's context is made once the menu has
+        // been drawn (a scripted run is silent and needs none).
+        if (script === null) requestAnimationFrame(function () { setTimeout(Module.makeSound, 0); });
         readyResolve();
         // index.html?script=URL&seed=N: the run's results land in
         // numberZoo.lastRun, and the page says so with a 'numberzoo-run' event.
