@@ -38,7 +38,13 @@ mergeInto(LibraryManager.library, {
       if (nzAudio.ctx) return nzAudio.ctx;
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
-      nzAudio.ctx = new Context();
+      // Made after the game's start, so a browser that refuses one (too many
+      // open, say) leaves the game silent, not broken.
+      try {
+        nzAudio.ctx = new Context();
+      } catch (e) {
+        return null;
+      }
       nzAudio.master = nzAudio.output(nzAudio.ctx);
       nzWeb.onHidden = nzAudio.setHidden;
       nzAudio.listen();
