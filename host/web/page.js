@@ -207,6 +207,23 @@
   var fontsLoading = loadFonts();
   var voicesLoading = fetchVoices();
   var picturesLoading = fetchPictures();
+  var programCompiling = compileProgram();
+
+  // The program is fetched and compiled from here, as the page's scripts
+  // start, rather than once numberzoo.js has been parsed and run (at a slow
+  // tablet's pace a third of a second later). Streamed: compiled while its
+  // bytes arrive; from its bytes where the server does not say application/wasm.
+  function compileProgram() {
+    var streamed = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('numberzoo.wasm'))
+                                                : Promise.reject(new Error('no streaming compilation'));
+    var compiled = streamed.catch(function () {
+      return fetchOk('numberzoo.wasm').then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
+    // Told once the runtime asks for it (Module.instantiateWasm), not as an
+    // unhandled rejection before.
+    compiled.catch(function () {});
+    return compiled;
+  }
 
   // The "play again" picture, drawn from the game's own art.
   function artUrl(name) {
@@ -336,10 +353,17 @@
   window.Module = {
     canvas: document.getElementById('canvas'),
     noInitialRun: true,
-    // A game will play: the sound's context is made while the program
-    // compiles (a scripted run is silent and needs none).
-    soundAhead: params.get('script') === null,
     fonts: {},
+    // The runtime's own fetch of the program would wait for numberzoo.js.
+    instantiateWasm: function (imports, receive) {
+      programCompiling.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+      }).catch(function (err) {
+        console.error('numberzoo.wasm: ' + err);
+        if (typeof abort === 'function') abort(err);
+      });
+      return {};
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onLogLine: function (level, line) { logLines.push(line); },
@@ -365,6 +389,9 @@
         if (script !== null) args.push('--no-game');
         Module.callMain(args);
         performance.mark('nz-main-returned');
+        // A game will play: its sound's context is made once the menu has
+        // been drawn (a scripted run is silent and needs none).
+        if (script === null) requestAnimationFrame(function () { setTimeout(Module.makeSound, 0); });
         readyResolve();
         // index.html?script=URL&seed=N: the run's results land in
         // numberZoo.lastRun, and the page says so with a 'numberzoo-run' event.

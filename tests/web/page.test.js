@@ -191,6 +191,23 @@ const BACK_KEYS = [
   ['Escape held for a few frames', (page) => page.keyboard.press('Escape', { delay: 150 })],
 ];
 
+test('a browser that refuses a sound context: the game plays silent, without an error', { skip }, async () => {
+  const tab = await openTab(browser);
+  await tab.page.evaluateOnNewDocument(() => {
+    window.AudioContext = function () {
+      throw new DOMException('no more contexts', 'NotSupportedError');
+    };
+  });
+  await tab.page.goto(`${server.origin}/`);
+  await waitForGame(tab.page);
+  await sleep(1200);
+  await tap(tab.page, 900, 660);
+  await waitForScreen(tab.page, 'learn');
+  assert.equal((await peek(tab.page, 'window.numberZoo.soundState()')).contextState, 'none');
+  assert.deepEqual(tab.errors, []);
+  await tab.page.close();
+});
+
 test("the browser's back and Escape, quick or slow, are the Back key: out of an activity, then the game stops and waits", { skip }, async () => {
   const tab = await openGame();
   await sleep(1200);
@@ -293,6 +310,24 @@ test('a phone held upright shows the turning tablet; a landscape tablet the whol
     assert.equal(seen.cover, upright, `${width}x${height}`);
     if (!upright) assert.deepEqual(seen.canvas, seen.view, 'the game fills a landscape screen');
     await tab.page.close();
+  }
+});
+
+test('a host that serves the program under another type than application/wasm: the page starts and plays', { skip }, async () => {
+  const plain = await startServer({ root: SITE, types: { '/numberzoo.wasm': 'application/octet-stream' } });
+  const b = await launchBrowser();
+  try {
+    const tab = await openTab(b);
+    await tab.page.goto(`${plain.origin}/`);
+    await waitForGame(tab.page);
+    await sleep(1200);
+    await tap(tab.page, 900, 660);
+    await waitForScreen(tab.page, 'learn');
+    assert.deepEqual(tab.consoleErrors(), []);
+    assert.deepEqual(tab.errors, []);
+  } finally {
+    await b.close();
+    await plain.stop();
   }
 });
 

@@ -18,10 +18,11 @@ mergeInto(LibraryManager.library, {
                      "  };" +
                      "};" +
                      // Making the context takes a while of the page's one
-                     // thread (a tenth of a second at a slow tablet's pace):
-                     // a page that will play asks for it while the program
-                     // compiles (Module.soundAhead), not when the game starts.
-                     "if (Module['soundAhead']) setTimeout(function() { nzAudio.context(); }, 0);",
+                     // thread (a tenth of a second at a slow tablet's pace),
+                     // which the start has none to spare for: the page asks
+                     // for it once the menu is drawn (Module.makeSound), or a
+                     // first touch does.
+                     "Module['makeSound'] = function() { nzAudio.context(); };",
   $nzAudio: {
     ctx: null,
     master: null,   // the master output (output())
@@ -31,30 +32,45 @@ mergeInto(LibraryManager.library, {
     musicVolume: 1,
     effectsVolume: 1,
     unlocked: false,
+    listening: false,  // for the touch that unlocks sound
     dropped: 0,
     context: function() {
       if (nzAudio.ctx) return nzAudio.ctx;
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
-      nzAudio.ctx = new Context();
+      // Made after the game's start, so a browser that refuses one (too many
+      // open, say) leaves the game silent, not broken.
+      try {
+        nzAudio.ctx = new Context();
+      } catch (e) {
+        return null;
+      }
       nzAudio.master = nzAudio.output(nzAudio.ctx);
       nzWeb.onHidden = nzAudio.setHidden;
-      // The browsers start sound only from a touch or a key press that the
-      // page is told is one (user activation). Sound counts as unlocked from
-      // that event on, so that the touch's own sound is heard; the context
-      // runs a moment later.
+      nzAudio.listen();
+      if (nzAudio.ctx.state === 'running') nzAudio.onUnlocked();
+      return nzAudio.ctx;
+    },
+    // The browsers start sound only from a touch or a key press that the
+    // page is told is one (user activation). Sound counts as unlocked from
+    // that event on, so that the touch's own sound is heard; the context
+    // runs a moment later. Listened for from the game's start, before the
+    // context is made.
+    listen: function() {
+      if (nzAudio.listening) return;
+      nzAudio.listening = true;
       var unlock = function() {
         if (nzAudio.unlocked) return;
         var activation = navigator.userActivation;
         if (activation && !activation.isActive) return;
-        nzAudio.ctx.resume().catch(function() {});
+        var ctx = nzAudio.context();
+        if (!ctx) return;
+        ctx.resume().catch(function() {});
         nzAudio.onUnlocked();
       };
       ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click'].forEach(function(type) {
         window.addEventListener(type, unlock, true);
       });
-      if (nzAudio.ctx.state === 'running') nzAudio.onUnlocked();
-      return nzAudio.ctx;
     },
     // The master output every sound goes through: 6 dB of headroom, then a
     // limiter (a fast compressor with a hard knee) so that a child's taps,
@@ -221,7 +237,12 @@ mergeInto(LibraryManager.library, {
   },
 
   nz_web_audio_start__deps: ['$nzAudio'],
-  nz_web_audio_start: function() { return nzAudio.context() ? 1 : 0; },
+  // The context itself is made later (makeSound, or the first touch).
+  nz_web_audio_start: function() {
+    if (!(window.AudioContext || window.webkitAudioContext)) return 0;
+    nzAudio.listen();
+    return 1;
+  },
   nz_web_audio_unlocked__deps: ['$nzAudio'],
   nz_web_audio_unlocked: function() { return nzAudio.running() ? 1 : 0; },
 

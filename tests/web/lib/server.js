@@ -36,8 +36,10 @@ export function mimeType(file) {
 // beside it (test scripts for ?script=). Returns {origin, port, log, stop,
 // start, setRoot}; `start` listens again on the same port after `stop`, as
 // a web host does when it comes back.
-export async function startServer({ root, extra = {}, timeLimitMs = 15 * 60 * 1000 } = {}) {
+export async function startServer({ root, extra = {}, types = {}, timeLimitMs = 15 * 60 * 1000 } = {}) {
   const state = { root: path.resolve(root), extra: { ...extra } };
+  // `types`: a path's Content-Type where a host says another than the usual.
+  const typeOf = (pathname, file) => types[pathname] ?? mimeType(file);
   const log = [];
   const sockets = new Set();
   const server = http.createServer((req, res) => {
@@ -65,7 +67,7 @@ export async function startServer({ root, extra = {}, timeLimitMs = 15 * 60 * 10
     }
     if (Object.hasOwn(state.extra, pathname)) {
       const body = state.extra[pathname];
-      return send(200, mimeType(pathname), Buffer.isBuffer(body) ? body : Buffer.from(body));
+      return send(200, typeOf(pathname, pathname), Buffer.isBuffer(body) ? body : Buffer.from(body));
     }
     if (pathname.endsWith('/')) pathname += 'index.html';
     const file = path.join(state.root, pathname);
@@ -74,7 +76,7 @@ export async function startServer({ root, extra = {}, timeLimitMs = 15 * 60 * 10
     }
     fs.readFile(file, (err, body) => {
       if (err) return send(404, 'text/plain', Buffer.from('not found\n'));
-      send(200, mimeType(file), body);
+      send(200, typeOf(pathname, file), body);
     });
   });
   server.on('connection', (s) => {
