@@ -77,12 +77,7 @@ OptionsResult parseOptions(int argc, char** argv) {
         path("--audio-log", &o.audioLog),
         path("--host-log", &o.hostLog),
         path("--store-url", &o.storeUrl),
-        {"--seed", true,
-         [&o](const std::string& v) {
-             std::string why = takeSeed(v, &o.seed);
-             o.seeded = o.seeded || why.empty();
-             return why;
-         }},
+        seedOption(&o.seed, &o.seeded),
         {"--window", true,
          [&o](const std::string& v) {
              int w = 0, h = 0;
@@ -92,7 +87,7 @@ OptionsResult parseOptions(int argc, char** argv) {
              o.height = h;
              return std::string();
          }},
-        {"--lang", true, [&o](const std::string& v) { return takeLanguage(v, &o.lang); }},
+        languageOption(&o.lang),
         {"--renderer", true,
          [&o](const std::string& v) {
              return engine::parseRendererChoice(v, &o.renderer) ? std::string()

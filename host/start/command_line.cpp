@@ -55,4 +55,16 @@ std::string takeLanguage(const std::string& value, std::string* code) {
     return "";
 }
 
+CommandLineOption seedOption(uint64_t* seed, bool* seeded) {
+    return {"--seed", true, [seed, seeded](const std::string& v) {
+                std::string why = takeSeed(v, seed);
+                if (why.empty()) *seeded = true;
+                return why;
+            }};
+}
+
+CommandLineOption languageOption(std::string* code) {
+    return {"--lang", true, [code](const std::string& v) { return takeLanguage(v, code); }};
+}
+
 }  // namespace numberzoo

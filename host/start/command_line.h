@@ -30,4 +30,9 @@ std::string takeSeed(const std::string& value, uint64_t* seed);
 // --lang CODE: a language code the game's voices can be under (en, pt_BR).
 std::string takeLanguage(const std::string& value, std::string* code);
 
+// The options every host takes, by the rules above: a taken seed also sets
+// *seeded.
+CommandLineOption seedOption(uint64_t* seed, bool* seeded);
+CommandLineOption languageOption(std::string* code);
+
 }  // namespace numberzoo

@@ -293,13 +293,8 @@ int main(int argc, char** argv) {
              play = false;
              return std::string();
          }},
-        {"--lang", true, [](const std::string& v) { return numberzoo::takeLanguage(v, &g_config.locale); }},
-        {"--seed", true,
-         [](const std::string& v) {
-             std::string why = numberzoo::takeSeed(v, &g_config.seed);
-             g_config.seeded = g_config.seeded || why.empty();
-             return why;
-         }},
+        numberzoo::languageOption(&g_config.locale),
+        numberzoo::seedOption(&g_config.seed, &g_config.seeded),
         {"--store-url", true,
          [](const std::string& link) {
              // A link of the page's own that it cannot open is no reason to
