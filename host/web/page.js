@@ -112,7 +112,9 @@
   // as long as it keeps handing pictures back (a stall of decodeStallMs ends
   // the wait): a picture not decoded by then, one the worker cannot decode,
   // or all of them without a worker, the game decodes itself as before.
-  var decodeStallMs = 150;
+  // A scripted run has nobody waiting and must not depend on how busy the
+  // machine is: it waits for every picture the decoder takes.
+  var decodeStallMs = params.get('script') === null ? 150 : 60000;
   var decoder = null;
   var decoding = new Map();  // name -> the resolve of its decodePicture
   function decoderGone() {
