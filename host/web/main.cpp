@@ -231,6 +231,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int numberzoo_play_again() {
     return 1;
 }
 
+// The game's WebGL context, made while the page waits for its files
+// (WebPlatform::openGraphicsAhead); the game's first frame then finds it made.
+extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_open_graphics() { engine::WebPlatform::openGraphicsAhead(kCanvas); }
+
 // The most of a script the page need hand over: a longer one is refused by
 // its length alone (the parser's bound), so the page copies no more.
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned numberzoo_script_limit() {

@@ -104,62 +104,123 @@
   var pictures = pictureSet();
   var picturesDecoded = 0;  // of them, how many the browser decoded for the game
 
-  // The browser's own decoder, in a worker of its own (picture-decoder.js),
-  // decodes each picture as it arrives, while the program downloads and
-  // compiles; the game then takes the pixels (Module.decodedPictures,
-  // engine/platform/web/web_pictures.js) instead of decoding the PNG on its
-  // one thread. Once the program is ready the start waits for the decoder
-  // as long as it keeps handing pictures back (a stall of decodeStallMs ends
-  // the wait): a picture not decoded by then, one the worker cannot decode,
-  // or all of them without a worker, the game decodes itself as before.
-  // A scripted run has nobody waiting and must not depend on how busy the
-  // machine is: it waits for every picture the decoder takes.
+  // The pictures are fetched and decoded by the browser's own decoder in a
+  // worker of its own (picture-decoder.js), while the program downloads and
+  // compiles: the page's thread, busy with the program then, takes in no
+  // file's bytes and decodes nothing, and the game takes the pixels
+  // (Module.decodedPictures, engine/platform/web/web_pictures.js) instead of
+  // decoding the PNG on its one thread. Once the program is ready the start
+  // waits for the decoder as long as it keeps handing pictures back (a stall
+  // of decodeStallMs ends the wait): a picture not decoded by then, one the
+  // worker cannot decode, or all of them without a worker, the game decodes
+  // itself as before. Without a worker, or once it is gone, the page fetches
+  // the files itself. A scripted run has nobody waiting and must not depend
+  // on how busy the machine is: it waits for every picture the decoder takes.
   var decodeStallMs = params.get('script') === null ? 150 : 60000;
   var decoder = null;
-  var decoding = new Map();  // name -> the resolve of its decodePicture
+  var names = null;  // the resolve of the set's names, until the worker sends them
+  var asked = new Map();  // name -> {fetched, decoded}: the answers it waits for
   function decoderGone() {
     if (decoder) decoder.terminate();
     decoder = null;
-    decoding.forEach(function (resolve) { resolve(null); });
-    decoding.clear();
+    if (names) names(null);
+    names = null;
+    asked.forEach(function (answers) {
+      if (answers.fetched) answers.fetched(null);
+      answers.decoded(null);
+    });
+    asked.clear();
+  }
+  function answered(data) {
+    if (data.names || data.indexError) {
+      var resolve = names;
+      names = null;
+      if (resolve) resolve(data.names ? data.names : new Error(data.indexError));
+      return;
+    }
+    var answers = asked.get(data.name);
+    if (!answers) return;
+    if (answers.fetched) {
+      var fetched = answers.fetched;
+      answers.fetched = null;
+      if (data.fetchError) {
+        asked.delete(data.name);
+        answers.decoded(null);
+      }
+      fetched(data.fetchError ? new Error(data.fetchError) : data.bytes);
+      return;
+    }
+    asked.delete(data.name);
+    answers.decoded(data.error ? null : {width: data.width, height: data.height, pixels: data.pixels});
   }
   try {
     decoder = new Worker('picture-decoder.js');
-    decoder.onmessage = function (e) {
-      var resolve = decoding.get(e.data.name);
-      if (!resolve) return;
-      decoding.delete(e.data.name);
-      resolve(e.data.error ? null : {width: e.data.width, height: e.data.height, pixels: e.data.pixels});
-    };
+    decoder.onmessage = function (e) { answered(e.data); };
     decoder.onerror = decoderGone;
   } catch (err) {
     decoder = null;
   }
-  // The file's record gets its pixels (`decoded`) once they are in.
-  function decodePicture(file) {
-    if (!decoder) return Promise.resolve();
-    return new Promise(function (resolve) {
-      decoding.set(file.name, resolve);
-      decoder.postMessage({name: file.name, bytes: file.bytes});
-    }).then(function (decoded) { file.decoded = decoded; });
+  // The graphics connected off the page's thread (graphics-warmup.js), ended
+  // once the menu has been drawn.
+  var warmup = null;
+  try {
+    warmup = new Worker('graphics-warmup.js');
+  } catch (err) {
+    warmup = null;
+  }
+
+  // {name, bytes, decoded, decoding} for one picture of the set, null when
+  // it cannot be fetched. `decoded` gets the pixels once they are in. From
+  // the worker, which fetches every picture of the set once it has its names,
+  // or else by the page.
+  function fetchPicture(name) {
+    var url = 'pictures/' + pictures + '/' + encodeURIComponent(name);
+    var file = {name: name, bytes: null, decoded: null, decoding: null};
+    var bytes;
+    if (decoder) {
+      var answers = {};
+      bytes = new Promise(function (resolve) { answers.fetched = resolve; }).then(function (got) {
+        if (got instanceof Error) throw got;
+        // null: the worker went before it had the file.
+        return got || fetchOk(url);
+      });
+      file.decoding = new Promise(function (resolve) { answers.decoded = resolve; }).then(function (decoded) {
+        file.decoded = decoded;
+      });
+      asked.set(name, answers);
+    } else {
+      bytes = fetchOk(url);
+    }
+    return bytes.then(function (got) {
+      file.bytes = got;
+      return file;
+    }, function (err) {
+      // The game shows its placeholder for this one and says so.
+      console.warn('picture: ' + err);
+      return null;
+    });
+  }
+  // The names of the set's pictures.
+  function pictureNames() {
+    var fromPage = function () {
+      return fetchOk('pictures/index.json', 'json').then(function (index) { return index[pictures] || []; });
+    };
+    if (!decoder) return fromPage();
+    var fromWorker = new Promise(function (resolve) { names = resolve; });
+    decoder.postMessage({index: 'pictures/index.json', set: pictures, folder: 'pictures/'});
+    return fromWorker.then(function (got) {
+      if (got instanceof Error) throw got;
+      // null: the worker went before it had them.
+      return got || fromPage();
+    });
   }
 
   // Fetched now, like the voices, and written where the game looks for the
   // set: /assets/NAME for 1x, /assets/2x/NAME for 2x. Resolves once every
   // file is in, to [{name, bytes, decoded, decoding}] (null: not fetched).
   function fetchPictures() {
-    return fetchOk('pictures/index.json', 'json').then(function (index) {
-      return Promise.all((index[pictures] || []).map(function (name) {
-        return fetchOk('pictures/' + pictures + '/' + encodeURIComponent(name)).then(function (bytes) {
-          var file = {name: name, bytes: bytes, decoded: null};
-          file.decoding = decodePicture(file);
-          return file;
-        }, function (err) {
-          // The game shows its placeholder for this one and says so.
-          console.warn('picture: ' + err);
-          return null;
-        });
-      }));
+    return pictureNames().then(function (list) {
+      return Promise.all(list.map(fetchPicture));
     }).catch(function (err) {
       console.warn('pictures: ' + err);
       return [];
@@ -235,13 +296,19 @@
       return '';
     }
   }
+  // Made once the menu has been drawn (or when first shown, if sooner): the
+  // start does not wait for it.
+  var playAgainReady = false;
   function preparePlayAgain() {
+    if (playAgainReady) return;
+    playAgainReady = true;
     document.getElementById('play-again-title').src = artUrl('Title.png');
     document.getElementById('play-again-button').src = artUrl('game_resume_btn.png');
     document.getElementById('play-again-animal-left').src = artUrl('mainscreen_animal1.png');
     document.getElementById('play-again-animal-right').src = artUrl('mainscreen_animal5.png');
   }
   function offerPlayAgain() {
+    preparePlayAgain();
     playAgain.hidden = false;
     playAgain.focus();
   }
@@ -379,21 +446,32 @@
     },
     onRuntimeInitialized: function () {
       performance.mark('nz-runtime-initialized');
+      // The game's WebGL context is made now, while the files are still
+      // coming, not in its first frame: a tab's first one waits for the
+      // browser's graphics process.
+      Module._numberzoo_open_graphics();
       Promise.all([fontsLoading, voicesLoading, picturesLoading.then(decodedInTime)]).then(function (done) {
         performance.mark('nz-fonts-voices');
         Module.fonts = done[0];
         installPictures(done[2]);
         var locale = installVoices(done[1]);
         if (locale) args.push('--lang', locale);
-        preparePlayAgain();
         loading.hidden = true;
         var script = params.get('script');
         if (script !== null) args.push('--no-game');
         Module.callMain(args);
         performance.mark('nz-main-returned');
-        // A game will play: its sound's context is made once the menu has
-        // been drawn (a scripted run is silent and needs none).
-        if (script === null) requestAnimationFrame(function () { setTimeout(Module.makeSound, 0); });
+        // Once the menu has been drawn: the graphics connection is the game's
+        // own, the play-again picture is made, and, where a game will play,
+        // its sound's context (a scripted run is silent and needs none).
+        requestAnimationFrame(function () {
+          setTimeout(function () {
+            if (warmup) warmup.terminate();
+            warmup = null;
+            preparePlayAgain();
+            if (script === null) Module.makeSound();
+          }, 0);
+        });
         readyResolve();
         // index.html?script=URL&seed=N: the run's results land in
         // numberZoo.lastRun, and the page says so with a 'numberzoo-run' event.

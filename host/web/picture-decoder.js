@@ -1,10 +1,16 @@
-// The page's pictures decoded by the browser's own image decoder, in a
-// worker of their own, while the game's program downloads and compiles: the
-// game's one thread then finds each menu picture's pixels ready instead of
-// decoding the PNG itself (page.js hands them over as Module.decodedPictures;
-// engine/platform/web/web_pictures.js takes them).
+// The page's pictures fetched and decoded by the browser's own image decoder,
+// in a worker of their own, while the game's program downloads and compiles:
+// the page's one thread, which also parses and starts the program, neither
+// takes in the files' bytes nor decodes them, and the game then finds each
+// menu picture's pixels ready instead of decoding the PNG itself (page.js
+// hands them over as Module.decodedPictures; engine/platform/web/
+// web_pictures.js takes them).
 //
-// Message in: {name, bytes} (an ArrayBuffer of the file). Message out:
+// Message in: {index, set, folder}: the index of the picture sets (a JSON
+// object, set name -> file names), the set wanted, and the folder holding
+// the sets. Messages out: {names} (the set's file names), or {indexError};
+// then, for each name, {name, bytes} (an ArrayBuffer of the file) or
+// {name, fetchError}, and for a fetched file
 // {name, width, height, pixels} (an ArrayBuffer, premultiplied R G B A, rows
 // from the top, tightly packed), or {name, error} when this browser cannot
 // decode it here: the game then decodes that file itself, as it always could.
@@ -12,8 +18,8 @@
 // colours as stored (no colour-space conversion, as the game's decoder
 // ignores colour profiles), multiplied by alpha with the same rounding as
 // premultiplyPixels (engine/platform/web/web_renderer.cpp).
-// Limitations: needs ImageDecoder (WebCodecs); without it every answer is an
-// error.
+// Limitations: decoding needs ImageDecoder (WebCodecs); without it every
+// file is still fetched here, and every decoding answer is an error.
 'use strict';
 
 // The layouts a decoded frame may come in that are plain 8-bit R G B (A)
@@ -84,14 +90,47 @@ function premultiplied(frame, [r, g, b, a]) {
   return frame.buffer;
 }
 
-self.onmessage = (event) => {
-  const { name, bytes } = event.data;
+async function fetched(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  return response.arrayBuffer();
+}
+
+// One picture: its bytes for the page, then its pixels.
+async function fetchAndDecode(name, url) {
+  let bytes;
+  try {
+    bytes = await fetched(url);
+  } catch (err) {
+    self.postMessage({ name, fetchError: String(err && err.message ? err.message : err) });
+    return;
+  }
+  // The page keeps the file (the game reads it where a decoding fails); the
+  // decoder reads its own copy.
+  const copy = bytes.slice(0);
+  self.postMessage({ name, bytes }, [bytes]);
   if (typeof ImageDecoder !== 'function') {
     self.postMessage({ name, error: 'no ImageDecoder' });
     return;
   }
-  decode(bytes).then(
-    (picture) => self.postMessage({ name, ...picture }, [picture.pixels]),
-    (err) => self.postMessage({ name, error: String(err && err.message ? err.message : err) }),
-  );
+  try {
+    const picture = await decode(copy);
+    self.postMessage({ name, ...picture }, [picture.pixels]);
+  } catch (err) {
+    self.postMessage({ name, error: String(err && err.message ? err.message : err) });
+  }
+}
+
+self.onmessage = async (event) => {
+  const { index, set, folder } = event.data;
+  let names;
+  try {
+    const table = JSON.parse(new TextDecoder().decode(await fetched(index)));
+    names = Array.isArray(table[set]) ? table[set].map(String) : [];
+  } catch (err) {
+    self.postMessage({ indexError: String(err && err.message ? err.message : err) });
+    return;
+  }
+  self.postMessage({ names });
+  for (const name of names) fetchAndDecode(name, `${folder}${set}/${encodeURIComponent(name)}`);
 };

@@ -17,7 +17,11 @@
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
     state.serviceWorker = 'registering';
-    window.addEventListener('load', () => {
+    // Registered once the page has loaded and the game has started: on a
+    // first visit the worker downloads the whole page for offline use, and
+    // those downloads would compete with the game's start.
+    const started = new Promise((resolve) => window.addEventListener('load', resolve)).then(() => window.numberZoo?.ready);
+    started.then(() => {
       // The worker precaches the picture set this page uses (page.js) and no
       // other. Once one is installed it keeps its set: a window of another
       // density fetches its own pictures as it goes (the worker keeps what is
@@ -161,6 +165,8 @@
     cover.setAttribute('role', 'img');
     cover.setAttribute('aria-label', 'Turn the screen on its side to play');
     const picture = document.createElement('img');
+    // Fetched once shown: most screens never are portrait.
+    picture.loading = 'lazy';
     picture.src = 'turn-me.svg';
     picture.alt = '';
     picture.width = 400;

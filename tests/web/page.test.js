@@ -301,7 +301,8 @@ test('a phone held upright shows the turning tablet; a landscape tablet the whol
     [1280, 800, false],
   ]) {
     const tab = await openGame({ viewport: { width, height }, touch: true });
-    await tab.page.waitForFunction(() => document.querySelector('#nz-turn-me img')?.complete);
+    // The picture is fetched only once it shows: upright, wait for it.
+    if (upright) await tab.page.waitForFunction(() => document.querySelector('#nz-turn-me img')?.complete);
     const seen = await tab.page.evaluate(() => {
       const canvas = document.getElementById('canvas').getBoundingClientRect();
       const top = document.elementFromPoint(innerWidth / 2, innerHeight / 2);

@@ -84,21 +84,43 @@ WebPlatform::~WebPlatform() {
     if (g_platform == this) g_platform = nullptr;
 }
 
-void WebPlatform::keepCanvasSize() {
+namespace {
+
+// Sizes the canvas's backing store as the page shows it: its CSS size times
+// the screen's pixel ratio, or one pixel a CSS pixel without WebGL, where
+// every pixel is the program's own work (the browser stretches the canvas)
+// and one at 2x costs four. Touches the canvas only when that changes it: a
+// WebGL canvas resized waits for the browser's graphics process.
+Size fitCanvas(const std::string& canvas, bool canvas2d) {
     double cssW = 0, cssH = 0, ratio = 1;
     nz_web_canvas_css_size(&cssW, &cssH, &ratio);
-    // Without WebGL every pixel is the program's own work: one a CSS pixel
-    // (the browser stretches the canvas) costs a quarter of a 2x screen's.
-    if (context_->canvas2d) ratio = std::min(ratio, 1.0);
+    if (canvas2d) ratio = std::min(ratio, 1.0);
     const int w = std::max(1, int(std::lround(cssW * ratio)));
     const int h = std::max(1, int(std::lround(cssH * ratio)));
-    if (Size(float(w), float(h)) == frame_) return;
-    emscripten_set_canvas_element_size(config_.canvas.c_str(), w, h);
-    frame_ = Size(float(w), float(h));
+    int shownW = 0, shownH = 0;
+    emscripten_get_canvas_element_size(canvas.c_str(), &shownW, &shownH);
+    if (shownW != w || shownH != h) emscripten_set_canvas_element_size(canvas.c_str(), w, h);
+    return Size(float(w), float(h));
+}
+
+}  // namespace
+
+void WebPlatform::openGraphicsAhead(const std::string& canvas) {
+    if (nz_web_webgl_lost()) return;
+    // At the size the first frame will want, so that the context is not
+    // resized in it.
+    fitCanvas(canvas, false);
+    openWebGlAhead(canvas);
+}
+
+void WebPlatform::keepCanvasSize() {
+    const Size size = fitCanvas(config_.canvas, context_->canvas2d);
+    if (size == frame_) return;
+    frame_ = size;
     if (View* view = engine_.sceneManager().getView()) {
         // Touch points already queued were measured on the old canvas.
         view->setFrameSize(frame_);
-        log(LogLevel::Debug, "canvas resized to %dx%d", w, h);
+        log(LogLevel::Debug, "canvas resized to %.0fx%.0f", size.width, size.height);
     }
 }
 

@@ -51,6 +51,13 @@ class WebPlatform : public PlatformBase {
 public:
     // Null, with one log line, when the canvas is missing.
     static std::unique_ptr<WebPlatform> create(const WebPlatformConfig& config, Engine& engine);
+    // Makes the WebGL context of `canvas`, at the size the first frame will
+    // give the canvas, before any platform is made: a tab's first context
+    // waits for the browser's graphics process (about a tenth of a second),
+    // which the page can have it do while it waits for its files rather than
+    // in the game's first frame. The first platform on that canvas takes it.
+    // Nothing where WebGL was lost for good in this tab or is not given.
+    static void openGraphicsAhead(const std::string& canvas);
     ~WebPlatform() override;
     WebPlatform(const WebPlatform&) = delete;
     WebPlatform& operator=(const WebPlatform&) = delete;

@@ -7,6 +7,8 @@
 #include <emscripten/html5.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/platform/web/web_glue.h"
@@ -80,9 +82,10 @@ GLuint upload(const WebGlContext& context, const uint8_t* premultiplied, int w, 
 
 }  // namespace
 
-bool makeContextCurrent(WebGlContext& context) {
-    if (context.alive) return makeCurrentIfMade(context);
-    if (context.gone || context.refused) return false;
+namespace {
+
+// A WebGL 1 context on `canvas`; its handle, or <= 0 when the browser gives none.
+int createContext(const std::string& canvas) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     // The page behind the canvas never shows through; the game draws no depth.
@@ -98,13 +101,39 @@ bool makeContextCurrent(WebGlContext& context) {
     // browser's graphics process about each in turn, a wait each: at a slow
     // tablet's pace, a fifth of a second of the first frame.
     attrs.enableExtensionsByDefault = false;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(context.canvas.c_str(), &attrs);
+    return int(emscripten_webgl_create_context(canvas.c_str(), &attrs));
+}
+
+// The context made by openWebGlAhead, until a renderer on its canvas takes it.
+struct AheadContext {
+    std::string canvas;
+    int handle = 0;
+};
+AheadContext& ahead() {
+    static AheadContext context;
+    return context;
+}
+
+}  // namespace
+
+void openWebGlAhead(const std::string& canvas) {
+    if (ahead().handle > 0) return;
+    const int handle = createContext(canvas);
+    if (handle > 0) ahead() = {canvas, handle};
+}
+
+bool makeContextCurrent(WebGlContext& context) {
+    if (context.alive) return makeCurrentIfMade(context);
+    if (context.gone || context.refused) return false;
+    int handle = 0;
+    if (ahead().handle > 0 && ahead().canvas == context.canvas) std::swap(handle, ahead().handle);
+    if (handle <= 0) handle = createContext(context.canvas);
     if (handle <= 0) {
         context.refused = true;
-        log(LogLevel::Info, "platform: the browser gives no WebGL (%d)", int(handle));
+        log(LogLevel::Info, "platform: the browser gives no WebGL (%d)", handle);
         return false;
     }
-    context.handle = int(handle);
+    context.handle = handle;
     context.alive = true;
     if (!makeCurrentIfMade(context)) return false;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &context.maxTextureSize);

@@ -45,9 +45,13 @@ struct WebGlContext {
     bool canvas2d = false;
 };
 
-// Makes the context current, making it first if it is not made yet; false
-// when there is none.
+// Makes the context current, making it first if it is not made yet (or
+// taking the one openWebGlAhead made on its canvas); false when there is none.
 bool makeContextCurrent(WebGlContext& context);
+
+// Makes the WebGL context of `canvas` now, for the first renderer on it to
+// take (WebPlatform::openGraphicsAhead). Nothing where it is not given.
+void openWebGlAhead(const std::string& canvas);
 
 class WebTexture : public Texture {
 public:
