@@ -160,14 +160,6 @@
   } catch (err) {
     decoder = null;
   }
-  // The graphics connected off the page's thread (graphics-warmup.js), ended
-  // once the menu has been drawn.
-  var warmup = null;
-  try {
-    warmup = new Worker('graphics-warmup.js');
-  } catch (err) {
-    warmup = null;
-  }
 
   // {name, bytes, decoded, decoding} for one picture of the set, null when
   // it cannot be fetched. `decoded` gets the pixels once they are in. From
@@ -461,13 +453,11 @@
         if (script !== null) args.push('--no-game');
         Module.callMain(args);
         performance.mark('nz-main-returned');
-        // Once the menu has been drawn: the graphics connection is the game's
-        // own, the play-again picture is made, and, where a game will play,
-        // its sound's context (a scripted run is silent and needs none).
+        // Once the menu has been drawn: the play-again picture is made and,
+        // where a game will play, its sound's context (a scripted run is
+        // silent and needs none).
         requestAnimationFrame(function () {
           setTimeout(function () {
-            if (warmup) warmup.terminate();
-            warmup = null;
             preparePlayAgain();
             if (script === null) Module.makeSound();
           }, 0);

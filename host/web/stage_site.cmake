@@ -1,6 +1,6 @@
 # Lays out the page's files (cmake -P, run by host/web/CMakeLists.txt):
 #   STAGE/assets  the English game files, packed into numberzoo.data at link
-#   SITE/         index.html, page.js, page.css, picture-decoder.js, graphics-warmup.js, icon.svg, fonts/, lang/ (other voices),
+#   SITE/         index.html, page.js, page.css, picture-decoder.js,, icon.svg, fonts/, lang/ (other voices),
 #                 pictures/<scale>/ (each picture set, listed in pictures/index.json)
 # The font the game asks for is an alias of an installed font
 # (assets/game/font-aliases.txt); the page ships that file under a name of its
@@ -83,7 +83,7 @@ foreach(line IN LISTS aliases)
 endforeach()
 file(WRITE ${SITE}/fonts/fonts.json "{\n${fonts}\n}\n")
 
-foreach(page index.html page.js page.css picture-decoder.js graphics-warmup.js)
+foreach(page index.html page.js page.css picture-decoder.js)
   configure_file(${PAGE}/${page} ${SITE}/${page} COPYONLY)
 endforeach()
 configure_file(${ICON} ${SITE}/icon.svg COPYONLY)

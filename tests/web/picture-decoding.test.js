@@ -4,9 +4,13 @@
 // has no worker to decode with (the game decodes every file itself, as in a
 // browser without ImageDecoder) give the same screenshots to the last bit, in
 // both picture sets, premultiplied edges included; and the pictures the
-// screens showed were taken from the page's, not decoded again.
+// screens showed were taken from the page's, not decoded again. The worker
+// also fetches the pictures: one that goes away after a few leaves the page
+// to fetch the rest itself, and the game starts with every one.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { SITE, launchBrowser, openTab, pngOfDataUrl, siteIsBuilt } from './lib/browser.js';
 import { decodePng } from './lib/compare.js';
 import { startServer } from './lib/server.js';
@@ -35,11 +39,11 @@ after(async () => {
 
 // The ?script= run (the page's first game, so the one the decoded pictures
 // are handed to) at this density, with or without a worker to decode in.
-async function runAt(deviceScaleFactor, { worker }) {
+async function runAt(deviceScaleFactor, { worker, from = server }) {
   const tab = await openTab(browser, { viewport: { width: 1024, height: 768, deviceScaleFactor } });
   try {
     if (!worker) await tab.page.evaluateOnNewDocument(() => delete window.Worker);
-    await tab.page.goto(`${server.origin}/?script=decoding.txt&seed=3`);
+    await tab.page.goto(`${from.origin}/?script=decoding.txt&seed=3`);
     await tab.page.waitForFunction(() => window.numberZoo && window.numberZoo.lastRun, { timeout: 60000, polling: 100 });
     const { run, left, set, handed } = await tab.page.evaluate(() => ({
       run: window.numberZoo.lastRun,
@@ -93,3 +97,38 @@ for (const deviceScaleFactor of [1, 2]) {
     }
   });
 }
+
+// In place of picture-decoder.js: answers the index and three pictures
+// (fetched, not decoded), then fails.
+const DYING_DECODER = `
+self.onmessage = async (event) => {
+  const { index, set, folder } = event.data;
+  const names = (await (await fetch(index)).json())[set];
+  self.postMessage({ names });
+  for (const name of names.slice(0, 3)) {
+    const bytes = await (await fetch(folder + set + '/' + encodeURIComponent(name))).arrayBuffer();
+    self.postMessage({ name, bytes }, [bytes]);
+    self.postMessage({ name, error: 'not decoded here' });
+  }
+  setTimeout(() => { throw new Error('the decoder is gone'); }, 0);
+};`;
+
+test('a decoder that fails after a few pictures: the page fetches the rest itself and the game has every one', { skip }, async () => {
+  const dying = await startServer({ root: SITE, extra: { '/decoding.txt': SCRIPT, '/picture-decoder.js': DYING_DECODER } });
+  try {
+    const r = await runAt(1, { worker: true, from: dying });
+    const itself = await runAt(1, { worker: false });
+    assert.equal(r.run.exitCode, 0, r.run.log);
+    assert.doesNotMatch(r.run.log, /placeholder/);
+    assert.equal(r.handed, 0);
+    const index = JSON.parse(fs.readFileSync(path.join(SITE, 'pictures/index.json'), 'utf8'))['1x'];
+    const asked = (name) => dying.log.filter((e) => e.path === `/pictures/1x/${name}` && e.status === 200).length;
+    // Each picture once: the three the worker had, the rest by the page.
+    assert.deepEqual(index.filter((name) => asked(name) !== 1), []);
+    for (const [name, shot] of Object.entries(r.run.screenshots)) {
+      assert.equal(samePixels(shot, itself.run.screenshots[name]), '', name);
+    }
+  } finally {
+    await dying.stop();
+  }
+});

@@ -71,17 +71,9 @@ test('the first touch asks for full screen and keeps the screen awake until the 
   await tab.page.close();
 });
 
-test('an upright screen shows the turning tablet over the game, a landscape one the game', async () => {
-  for (const [width, height, shown] of [
-    [390, 844, true],
-    [1280, 800, false],
-  ]) {
-    const tab = await openTab(browser, { viewport: { width, height }, touch: true });
-    await tab.page.goto(`${server.origin}/`);
-    await tab.page.waitForFunction(
-      () => document.querySelector('#nz-turn-me img')?.complete && getComputedStyle(document.querySelector('#nz-turn-me')).position === 'fixed',
-    );
-    const seen = await tab.page.evaluate(() => {
+test('an upright screen shows the turning tablet over the game, a landscape one the game; turned upright, the picture comes', async () => {
+  const look = (page) =>
+    page.evaluate(() => {
       const top = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
       const img = document.querySelector('#nz-turn-me img').getBoundingClientRect();
       return {
@@ -90,11 +82,35 @@ test('an upright screen shows the turning tablet over the game, a landscape one 
         natural: document.querySelector('#nz-turn-me img').naturalWidth,
       };
     });
-    assert.equal(seen.cover, shown, `${width}x${height}`);
+  const pictureIn = (page) =>
+    page.waitForFunction(
+      () => document.querySelector('#nz-turn-me img')?.complete && getComputedStyle(document.querySelector('#nz-turn-me')).position === 'fixed',
+    );
+  const upright = async (page, width) => {
+    await pictureIn(page);
+    const seen = await look(page);
+    assert.ok(seen.cover, 'the turning tablet covers the game');
     assert.ok(seen.natural > 0, 'the picture loads');
-    if (shown) assert.ok(seen.size > width / 2 && seen.size <= width, `the picture fills the screen: ${seen.size}`);
-    await tab.page.close();
-  }
+    assert.ok(seen.size > width / 2 && seen.size <= width, `the picture fills the screen: ${seen.size}`);
+  };
+
+  const phone = await openTab(browser, { viewport: { width: 390, height: 844 }, touch: true });
+  await phone.page.goto(`${server.origin}/`);
+  await upright(phone.page, 390);
+  await phone.page.close();
+
+  // Landscape: the picture is not even fetched until the tablet is turned.
+  const tablet = await openTab(browser, { viewport: { width: 1280, height: 800 }, touch: true });
+  await tablet.page.goto(`${server.origin}/`);
+  await tablet.page.waitForFunction(
+    () => document.readyState === 'complete' && getComputedStyle(document.querySelector('#nz-turn-me')).position === 'fixed',
+  );
+  const flat = await look(tablet.page);
+  assert.equal(flat.cover, false, 'landscape: the game');
+  assert.equal(flat.natural, 0, 'landscape: the picture is not fetched');
+  await tablet.page.setViewport({ width: 800, height: 1280, hasTouch: true, isMobile: true });
+  await upright(tablet.page, 800);
+  await tablet.page.close();
 });
 
 test('the game is kept from zooming by touch-action, not by forbidding zoom in the viewport; every picture has its size', async () => {

@@ -12,7 +12,7 @@ int nz_web_webgl_lost();
 // the canvas through its 2D context; 0 when it has none.
 int nz_web_canvas_show(const uint32_t* frame, int width, int height, const int* rects, int count);
 void nz_web_game_ended();
-void nz_web_canvas_css_size(double* width, double* height, double* ratio);
+void nz_web_canvas_css_size(const char* selector, double* width, double* height, double* ratio);
 int nz_web_open_url(const char* url);
 int nz_web_keep_screenshot(const char* name, const uint8_t* rgba, int width, int height);
 

@@ -146,8 +146,10 @@ mergeInto(LibraryManager.library, {
   },
 
   nz_web_canvas_css_size__deps: ['$nzWeb'],
-  nz_web_canvas_css_size: function(w, h, ratio) {
-    var c = nzWeb.canvas;
+  // The canvas the page shows the game on: the installed one, or before any
+  // is (the context made ahead), the one `selector` names.
+  nz_web_canvas_css_size: function(selector, w, h, ratio) {
+    var c = nzWeb.canvas || document.querySelector(UTF8ToString(selector));
     var r = c ? c.getBoundingClientRect() : {width: 0, height: 0};
     HEAPF64[w >> 3] = r.width;
     HEAPF64[h >> 3] = r.height;

@@ -93,7 +93,7 @@ namespace {
 // WebGL canvas resized waits for the browser's graphics process.
 Size fitCanvas(const std::string& canvas, bool canvas2d) {
     double cssW = 0, cssH = 0, ratio = 1;
-    nz_web_canvas_css_size(&cssW, &cssH, &ratio);
+    nz_web_canvas_css_size(canvas.c_str(), &cssW, &cssH, &ratio);
     if (canvas2d) ratio = std::min(ratio, 1.0);
     const int w = std::max(1, int(std::lround(cssW * ratio)));
     const int h = std::max(1, int(std::lround(cssH * ratio)));
