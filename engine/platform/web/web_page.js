@@ -43,8 +43,19 @@ mergeInto(LibraryManager.library, {
       _nz_web_lifecycle(hidden ? 1 : 0);
     },
     lostSeconds: -1,     // seconds in view since WebGL was lost, -1: not lost
+    cssSize: null,       // the canvas's CSS size, [width, height], once observed
     listenOn: function(canvas) {
       nzWeb.canvas = canvas;
+      nzWeb.cssSize = null;
+      // Kept as the browser lays the canvas out, rather than asked of the
+      // page every frame (each a call into the page's layout).
+      if (typeof ResizeObserver === 'function') {
+        new ResizeObserver(function(entries) {
+          var box = entries[entries.length - 1].borderBoxSize;
+          box = box && (box[0] || box);
+          if (canvas === nzWeb.canvas && box) nzWeb.cssSize = [box.inlineSize, box.blockSize];
+        }).observe(canvas);
+      }
       canvas.style.touchAction = 'none';
       var phases = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3};
       var onPointer = function(e) {
@@ -149,10 +160,14 @@ mergeInto(LibraryManager.library, {
   // The canvas the page shows the game on: the installed one, or before any
   // is (the context made ahead), the one `selector` names.
   nz_web_canvas_css_size: function(selector, w, h, ratio) {
-    var c = nzWeb.canvas || document.querySelector(UTF8ToString(selector));
-    var r = c ? c.getBoundingClientRect() : {width: 0, height: 0};
-    HEAPF64[w >> 3] = r.width;
-    HEAPF64[h >> 3] = r.height;
+    var size = nzWeb.cssSize;
+    if (!size) {
+      var c = nzWeb.canvas || document.querySelector(UTF8ToString(selector));
+      var r = c ? c.getBoundingClientRect() : {width: 0, height: 0};
+      size = [r.width, r.height];
+    }
+    HEAPF64[w >> 3] = size[0];
+    HEAPF64[h >> 3] = size[1];
     HEAPF64[ratio >> 3] = window.devicePixelRatio || 1;
   },
 

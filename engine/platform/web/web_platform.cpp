@@ -86,21 +86,24 @@ WebPlatform::~WebPlatform() {
 
 namespace {
 
-// Sizes the canvas's backing store as the page shows it: its CSS size times
-// the screen's pixel ratio, or one pixel a CSS pixel without WebGL, where
-// every pixel is the program's own work (the browser stretches the canvas)
-// and one at 2x costs four. Touches the canvas only when that changes it: a
-// WebGL canvas resized waits for the browser's graphics process.
-Size fitCanvas(const std::string& canvas, bool canvas2d) {
+// The canvas's backing store as the page shows it: its CSS size times the
+// screen's pixel ratio, or one pixel a CSS pixel without WebGL, where every
+// pixel is the program's own work (the browser stretches the canvas) and one
+// at 2x costs four.
+Size canvasPixels(const std::string& canvas, bool canvas2d) {
     double cssW = 0, cssH = 0, ratio = 1;
     nz_web_canvas_css_size(canvas.c_str(), &cssW, &cssH, &ratio);
     if (canvas2d) ratio = std::min(ratio, 1.0);
-    const int w = std::max(1, int(std::lround(cssW * ratio)));
-    const int h = std::max(1, int(std::lround(cssH * ratio)));
+    return Size(float(std::max(1L, std::lround(cssW * ratio))), float(std::max(1L, std::lround(cssH * ratio))));
+}
+
+// Gives the canvas that size where it has another: a WebGL canvas resized
+// waits for the browser's graphics process, even to the size it had.
+void sizeCanvas(const std::string& canvas, const Size& size) {
+    const int w = int(size.width), h = int(size.height);
     int shownW = 0, shownH = 0;
     emscripten_get_canvas_element_size(canvas.c_str(), &shownW, &shownH);
     if (shownW != w || shownH != h) emscripten_set_canvas_element_size(canvas.c_str(), w, h);
-    return Size(float(w), float(h));
 }
 
 }  // namespace
@@ -109,13 +112,14 @@ void WebPlatform::openGraphicsAhead(const std::string& canvas) {
     if (nz_web_webgl_lost()) return;
     // At the size the first frame will want, so that the context is not
     // resized in it.
-    fitCanvas(canvas, false);
+    sizeCanvas(canvas, canvasPixels(canvas, false));
     openWebGlAhead(canvas);
 }
 
 void WebPlatform::keepCanvasSize() {
-    const Size size = fitCanvas(config_.canvas, context_->canvas2d);
+    const Size size = canvasPixels(config_.canvas, context_->canvas2d);
     if (size == frame_) return;
+    sizeCanvas(config_.canvas, size);
     frame_ = size;
     if (View* view = engine_.sceneManager().getView()) {
         // Touch points already queued were measured on the old canvas.

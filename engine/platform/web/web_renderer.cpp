@@ -308,6 +308,7 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
     drawCalls_ = batches_ = 0;
     vertices_.clear();
     indices_.clear();
+    batchList_.clear();
     if (onCanvas()) return canvas_->beginFrame(frame);
     if (!ready()) return;
     if (target_) {
@@ -345,11 +346,12 @@ void WebRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         // A bad index would read outside the call's vertices: drop the call.
         if (indices[i] < 0 || indices[i] >= vertexCount) return;
     }
-    if (!indices_.empty() && (id != batchTexture_ || blend != batchBlend_ || vertices_.size() + size_t(vertexCount) > 65536))
-        flush();
     if (size_t(vertexCount) > 65536) return;
-    batchTexture_ = id;
-    batchBlend_ = blend;
+    // Indices are 16 bits: past that many vertices the frame draws what it has.
+    if (vertices_.size() + size_t(vertexCount) > 65536) flush();
+    if (batchList_.empty() || batchList_.back().texture != id || batchList_.back().blend != blend)
+        batchList_.push_back({id, blend, indices_.size(), 0});
+    batchList_.back().count += size_t(indexCount);
     const size_t base = vertices_.size();
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
@@ -361,18 +363,24 @@ void WebRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
 
 void WebRenderer::flush() {
     if (indices_.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    if (batchBlend_ == BlendMode::Additive)
-        glBlendFunc(GL_ONE, GL_ONE);
-    else
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Two uploads a frame rather than two a batch: each is a call into the
+    // browser and a buffer it makes anew.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GlVertex)), vertices_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
                  GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
-    ++batches_;
+    for (const Batch& batch : batchList_) {
+        glBindTexture(GL_TEXTURE_2D, batch.texture);
+        if (batch.blend == BlendMode::Additive)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(batch.first * sizeof(uint16_t)));
+        ++batches_;
+    }
     vertices_.clear();
     indices_.clear();
+    batchList_.clear();
 }
 
 void WebRenderer::endFrame() {

@@ -124,6 +124,8 @@ private:
     void startCanvas();
     // Chooses the renderer if it is not chosen yet; true: the canvas's.
     bool onCanvas();
+    // Draws what the frame has gathered: its vertices and indices go to
+    // WebGL at once, then each batch is one draw of its share.
     void flush();
     // Reads the bound framebuffer's w x h pixels, rows from the top.
     static void readPixels(int w, int h, std::vector<uint8_t>* rgba);
@@ -132,11 +134,16 @@ private:
     std::unique_ptr<WebCanvasRenderer> canvas_;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     int scaleLocation_ = -1;
+    // A run of the gathered indices drawn with one texture and blend mode.
+    struct Batch {
+        unsigned texture;
+        BlendMode blend;
+        size_t first, count;  // in indices_
+    };
     std::vector<GlVertex> vertices_;
     std::vector<uint16_t> indices_;
+    std::vector<Batch> batchList_;
     bool setUpTried_ = false;
-    unsigned batchTexture_ = 0;
-    BlendMode batchBlend_ = BlendMode::Alpha;
     int targetW_ = 0, targetH_ = 0;
     bool inFrame_ = false;
     // The frame goes into this framebuffer instead of the canvas (screenshots).
