@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/scratch_folder.h"
+
 namespace numberzoo::testing {
 
 struct Finished {
@@ -31,10 +33,7 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
-inline std::string makeTempDir() {
-    char tmpl[] = "/tmp/numberzoo-cli-XXXXXX";
-    return ::mkdtemp(tmpl);
-}
+inline std::string makeTempDir() { return numberzoo::testing::scratchFolder("numberzoo-cli"); }
 
 inline bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 

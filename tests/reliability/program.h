@@ -51,10 +51,7 @@ inline const std::vector<std::string> kEveryScreenDumps = {"learn.json", "matchi
 inline const std::vector<std::string> kEveryScreenClasses = {"LearnNumbers", "LearnJigsawNumber", "LearnJigsawPuzzle",
                                                              "MainScreen"};
 
-inline std::string makeRunDir() {
-    char tmpl[] = "/tmp/numberzoo-reliability-XXXXXX";
-    return ::mkdtemp(tmpl);
-}
+inline std::string makeRunDir() { return scratchFolder("numberzoo-reliability"); }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

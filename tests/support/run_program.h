@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace numberzoo::testing {
 
 struct ProgramRun {
@@ -61,8 +63,7 @@ inline std::vector<nlohmann::json> readJsonLines(const std::string& text) {
 inline ProgramRun runProgram(const std::string& script, const std::vector<std::string>& extraArgs = {},
                              const std::string& environment = "") {
     ProgramRun run;
-    char tmpl[] = "/tmp/numberzoo-run-XXXXXX";
-    run.dir = ::mkdtemp(tmpl);
+    run.dir = scratchFolder("numberzoo-run");
     {
         std::ofstream out(run.dir + "/script.txt");
         out << script;

@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import http from 'node:http';
 import { startServer } from './lib/server.js';
+import { scratchDir } from './lib/scratch.js';
 
 function get(url) {
   return new Promise((resolve, reject) => {
@@ -18,7 +19,7 @@ function get(url) {
 }
 
 test('the server answers from its folder with the types a browser insists on, and only there', async () => {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'nz-serve-'));
+  const root = scratchDir('nz-serve-');
   fs.mkdirSync(path.join(root, 'sub'));
   for (const f of ['index.html', 'game.wasm', 'manifest.webmanifest', 'sub/Tap Button.mp3']) {
     fs.writeFileSync(path.join(root, f), f);

@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { launchBrowser, openTab } from './lib/browser.js';
 import { startServer } from './lib/server.js';
+import { scratchDir } from './lib/scratch.js';
 import { cachedFiles as cached, makeInstallable, filesOf, smallSite, visitUntil, waitForWorker } from './lib/site.js';
 import { cacheName } from './lib/worker.js';
 
@@ -103,7 +104,7 @@ test('the worker keeps one build: precached, offline, foreign files refused, rep
 });
 
 test('two copies of the game on one site keep their own offline files through each other\'s installs and updates', async () => {
-  const root = fs.mkdtempSync(path.join(path.dirname(site), 'nz-scopes-'));
+  const root = scratchDir('nz-scopes-');
   const copies = {};
   for (const scope of ['stable', 'beta']) {
     const dir = path.join(root, scope);

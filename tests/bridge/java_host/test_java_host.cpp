@@ -25,8 +25,7 @@ struct JavaRun {
 JavaRun runJava(const std::string& mainClass, const std::string& classPath, const std::string& script,
                 const std::string& mainArgs = "") {
     JavaRun run;
-    char tmpl[] = "/tmp/numberzoo-java-XXXXXX";
-    run.dir = ::mkdtemp(tmpl);
+    run.dir = numberzoo::testing::scratchFolder("numberzoo-java");
     std::ofstream(run.dir + "/script.txt") << script;
     const std::string cmd = "cd '" + run.dir + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " NZ_JAVA_ENV "'" NZ_JAVA_EXE
                             "' -Xcheck:jni -Djava.awt.headless=true -Dnumberzoo.library='" NZ_LIBRARY "' -cp '" +

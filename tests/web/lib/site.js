@@ -2,12 +2,12 @@
 // site installable (host/web/pwa.cmake), run as the web build runs it.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { REPO, openTab } from './browser.js';
+import { scratchDir } from './scratch.js';
 
 export function copySite(from) {
-  const to = fs.mkdtempSync(path.join(os.tmpdir(), 'nz-site-'));
+  const to = scratchDir('nz-site-');
   fs.cpSync(from, to, { recursive: true });
   return to;
 }
@@ -55,7 +55,7 @@ export async function waitForWorker(page, build, timeout = 30000) {
 // A small site of its own: `files` is {path: body}; the page links the
 // manifest and pwa.js as the game's page does.
 export function smallSite(files = {}) {
-  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'nz-smallsite-'));
+  const site = scratchDir('nz-smallsite-');
   const page =
     '<!doctype html><html><head><meta charset="utf-8">' +
     '<meta name="viewport" content="width=device-width, initial-scale=1"><link rel="manifest" href="manifest.webmanifest">' +
