@@ -90,6 +90,11 @@ function premultiplied(frame, [r, g, b, a]) {
   return frame.buffer;
 }
 
+// What went wrong, in words, for the page's log.
+function reason(err) {
+  return String(err && err.message ? err.message : err);
+}
+
 async function fetched(url) {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`${url}: ${response.status}`);
@@ -102,22 +107,23 @@ async function fetchAndDecode(name, url) {
   try {
     bytes = await fetched(url);
   } catch (err) {
-    self.postMessage({ name, fetchError: String(err && err.message ? err.message : err) });
+    self.postMessage({ name, fetchError: reason(err) });
+    return;
+  }
+  if (typeof ImageDecoder !== 'function') {
+    self.postMessage({ name, bytes }, [bytes]);
+    self.postMessage({ name, error: 'no ImageDecoder' });
     return;
   }
   // The page keeps the file (the game reads it where a decoding fails); the
   // decoder reads its own copy.
   const copy = bytes.slice(0);
   self.postMessage({ name, bytes }, [bytes]);
-  if (typeof ImageDecoder !== 'function') {
-    self.postMessage({ name, error: 'no ImageDecoder' });
-    return;
-  }
   try {
     const picture = await decode(copy);
     self.postMessage({ name, ...picture }, [picture.pixels]);
   } catch (err) {
-    self.postMessage({ name, error: String(err && err.message ? err.message : err) });
+    self.postMessage({ name, error: reason(err) });
   }
 }
 
@@ -128,7 +134,7 @@ self.onmessage = async (event) => {
     const table = JSON.parse(new TextDecoder().decode(await fetched(index)));
     names = Array.isArray(table[set]) ? table[set].map(String) : [];
   } catch (err) {
-    self.postMessage({ indexError: String(err && err.message ? err.message : err) });
+    self.postMessage({ indexError: reason(err) });
     return;
   }
   self.postMessage({ names });

@@ -80,10 +80,6 @@ GLuint upload(const WebGlContext& context, const uint8_t* premultiplied, int w, 
     return id;
 }
 
-}  // namespace
-
-namespace {
-
 // A WebGL 1 context on `canvas`; its handle, or <= 0 when the browser gives none.
 int createContext(const std::string& canvas) {
     EmscriptenWebGLContextAttributes attrs;
@@ -368,12 +364,16 @@ void WebRenderer::flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GlVertex)), vertices_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
                  GL_STREAM_DRAW);
-    for (const Batch& batch : batchList_) {
+    for (size_t i = 0; i < batchList_.size(); ++i) {
+        const Batch& batch = batchList_[i];
         glBindTexture(GL_TEXTURE_2D, batch.texture);
-        if (batch.blend == BlendMode::Additive)
-            glBlendFunc(GL_ONE, GL_ONE);
-        else
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // Set for the first batch, then only where it changes.
+        if (i == 0 || batch.blend != batchList_[i - 1].blend) {
+            if (batch.blend == BlendMode::Additive)
+                glBlendFunc(GL_ONE, GL_ONE);
+            else
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
         glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(batch.first * sizeof(uint16_t)));
         ++batches_;
