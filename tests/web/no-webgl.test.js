@@ -97,8 +97,8 @@ test('without WebGL every screen is the one the page draws with WebGL', { skip }
 // desktop's pictures of each screen, and it is the compositor's frame.
 test('without WebGL a click opens each activity, and its back button or Escape returns to the menu', { skip }, async () => {
   const tab = await openGame(withoutGl);
-  assert.ok(await onCanvas(tab));
   await waitForScreen(tab.page, 'menu');
+  assert.ok(await onCanvas(tab));
   for (const [y, screen, back] of [
     [660, 'learn', (page) => tap(page, 70, 710)],
     [500, 'match', (page) => page.keyboard.press('Escape')],
@@ -151,8 +151,10 @@ test('WebGL lost and not given back: the page starts again on a 2D canvas and pl
   assert.ok(lost, 'the browser can lose a context on purpose');
   await reloaded;
   await waitForGame(tab.page);
-  assert.ok(await onCanvas(tab), 'the page came back without WebGL');
+  // The renderer is chosen with the first frame, which may follow the
+  // game's start by a frame: asked once the menu shows.
   await waitForScreen(tab.page, 'menu');
+  assert.ok(await onCanvas(tab), 'the page came back without WebGL');
   await tap(tab.page, 900, 500);
   await waitForScreen(tab.page, 'match');
   assert.deepEqual(tab.errors, []);
