@@ -1,7 +1,10 @@
+//# allFunctionsCalledOnLoad
 // The page around the game: loads the font and the chosen voices, starts the
 // game, and shows the "play again" picture when the game ends itself (a page
 // cannot close its tab). window.numberZoo is the page's interface for people
-// and tests.
+// and tests. (The first line asks the browser to compile the whole file as
+// it loads, not function by function on first call: nearly all of it runs
+// during the start.)
 'use strict';
 
 (function () {

@@ -1,10 +1,11 @@
+//# allFunctionsCalledOnLoad
 // The page's pictures fetched and decoded by the browser's own image decoder,
 // in a worker of their own, while the game's program downloads and compiles:
 // the page's one thread, which also parses and starts the program, neither
 // takes in the files' bytes nor decodes them, and the game then finds each
 // menu picture's pixels ready instead of decoding the PNG itself (page.js
 // hands them over as Module.decodedPictures; engine/platform/web/
-// web_pictures.js takes them).
+// web_pictures.js takes them). (The first line: see page.js.)
 //
 // Message in: {index, set, folder}: the index of the picture sets (a JSON
 // object, set name -> file names), the set wanted, and the folder holding
