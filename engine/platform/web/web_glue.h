@@ -30,10 +30,15 @@ void nz_web_storage_clear(const char* prefix);
 // The XML document of the text, in web_plist.js's form, or "!" and why not.
 char* nz_web_xml_tree(const char* text);
 
-// A picture the page decoded ahead (web_pictures.js): its size, then its
-// premultiplied pixels copied to `into`; 0 when the page has none for `path`.
+// A picture the page decoded ahead (web_pictures.js): its size, then the
+// number the page holds it under; 0 when the page has none for `path`. A
+// held picture goes into the bound texture, or is copied to `into`, or is
+// let go of; each lets go of it, and is 0 when nothing is held under `held`.
 int nz_web_decoded_picture_size(const char* path, int* width, int* height);
-int nz_web_decoded_picture_take(const char* path, uint8_t* into);
+int nz_web_decoded_picture_hold(const char* path);
+int nz_web_held_picture_upload(int held);
+int nz_web_held_picture_copy(int held, uint8_t* into);
+int nz_web_held_picture_release(int held);
 
 int nz_web_audio_start();
 int nz_web_audio_unlocked();

@@ -60,14 +60,31 @@ bool makeCurrentIfMade(const WebGlContext& context) {
     return context.alive && emscripten_webgl_make_context_current(context.handle) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
-// The pixels' GL texture; 0 when WebGL cannot hold it.
-GLuint upload(const WebGlContext& context, const uint8_t* premultiplied, int w, int h, bool nearest) {
+// Where a texture's premultiplied pixels are: in the program's memory, or
+// held by the page.
+struct Pixels {
+    const uint8_t* bytes = nullptr;
+    HeldPicture held;
+};
+
+// The pixels' GL texture; 0 when WebGL cannot hold them. Held pixels are let
+// go of either way.
+GLuint upload(const WebGlContext& context, Pixels pixels, int w, int h, bool nearest) {
+    const auto release = [&] {
+        if (pixels.held.number) nz_web_held_picture_release(pixels.held.number);
+    };
     // Asked of WebGL up front: glGetError after the upload would wait for the
     // browser's graphics process on every picture.
-    if (context.maxTextureSize > 0 && (w > context.maxTextureSize || h > context.maxTextureSize)) return 0;
+    if (context.maxTextureSize > 0 && (w > context.maxTextureSize || h > context.maxTextureSize)) {
+        release();
+        return 0;
+    }
     GLuint id = 0;
     glGenTextures(1, &id);
-    if (!id) return 0;
+    if (!id) {
+        release();
+        return 0;
+    }
     glBindTexture(GL_TEXTURE_2D, id);
     // WebGL 1 draws pictures of any size only unrepeated and without mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -76,8 +93,21 @@ GLuint upload(const WebGlContext& context, const uint8_t* premultiplied, int w, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+    if (!pixels.held.number) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.bytes);
+    } else if (!nz_web_held_picture_upload(pixels.held.number)) {
+        glDeleteTextures(1, &id);
+        return 0;
+    }
     return id;
+}
+
+// The held picture's pixels in the program's memory; null when the page
+// holds none under its number.
+std::unique_ptr<uint8_t[]> copyHeld(HeldPicture held, int w, int h) {
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(w) * size_t(h) * 4]);
+    if (!nz_web_held_picture_copy(held.number, pixels.get())) pixels.reset();
+    return pixels;
 }
 
 // A WebGL 1 context on `canvas`; its handle, or <= 0 when the browser gives none.
@@ -153,20 +183,25 @@ WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, std::unique_ptr<ui
                        int height, bool nearest)
     : context_(std::move(context)), w_(width), h_(height), waiting_(std::move(premultiplied)), nearest_(nearest) {}
 
+WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, HeldPicture held, int width, int height)
+    : context_(std::move(context)), w_(width), h_(height), held_(held) {}
+
 WebTexture::~WebTexture() {
+    if (held_.number) nz_web_held_picture_release(held_.number);
     if (id_ && makeCurrentIfMade(*context_)) glDeleteTextures(1, &id_);
 }
 
 unsigned WebTexture::id() {
-    if (waiting_ && !context_->canvas2d && makeContextCurrent(*context_)) {
-        id_ = upload(*context_, waiting_.get(), w_, h_, nearest_);
+    if ((waiting_ || held_.number) && !context_->canvas2d && makeContextCurrent(*context_)) {
+        id_ = upload(*context_, Pixels{waiting_.get(), held_}, w_, h_, nearest_);
+        held_ = {};
         if (!id_) {
             // Too late for the texture cache's placeholder: its squares go up
             // in the picture's place, at the picture's size.
             log(LogLevel::Warning, "texture %dx%d is more than WebGL takes (%d): showing a placeholder", w_, h_,
                 context_->maxTextureSize);
             const std::vector<uint8_t> squares = placeholderPixels();
-            id_ = upload(*context_, squares.data(), kPlaceholderSize, kPlaceholderSize, true);
+            id_ = upload(*context_, Pixels{squares.data(), {}}, kPlaceholderSize, kPlaceholderSize, true);
         }
         waiting_.reset();
     }
@@ -174,6 +209,10 @@ unsigned WebTexture::id() {
 }
 
 const PixelTexture* WebTexture::picture() {
+    if (!picture_ && held_.number) {
+        waiting_ = copyHeld(held_, w_, h_);
+        held_ = {};
+    }
     if (!picture_ && waiting_) {
         picture_ = canvasPicture(waiting_.get(), w_, h_);
         waiting_.reset();
@@ -193,7 +232,7 @@ RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, con
         return RefPtr<Texture>::adopt(new WebTexture(context, std::move(pixels), w, h, nearest));
     }
     if (!makeCurrentIfMade(*context)) return {};
-    const GLuint id = upload(*context, premultiplied, w, h, nearest);
+    const GLuint id = upload(*context, Pixels{premultiplied, {}}, w, h, nearest);
     if (!id) {
         log(LogLevel::Debug, "texture %dx%d refused by WebGL (at most %d)", w, h, context->maxTextureSize);
         return {};
@@ -207,6 +246,24 @@ RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, std
     if (!context->alive && !context->gone && !context->canvas2d)
         return RefPtr<Texture>::adopt(new WebTexture(context, std::move(premultiplied), w, h, nearest));
     return makeWebTexture(context, premultiplied.get(), w, h, nearest);
+}
+
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, HeldPicture held, int w, int h) {
+    if (w > 0 && h > 0 && !context->alive && !context->gone && !context->canvas2d)
+        return RefPtr<Texture>::adopt(new WebTexture(context, held, w, h));
+    RefPtr<Texture> texture;
+    if (w <= 0 || h <= 0 || context->gone) {
+        // nothing to make
+    } else if (context->canvas2d) {
+        if (std::unique_ptr<uint8_t[]> pixels = copyHeld(held, w, h)) texture = canvasPicture(pixels.get(), w, h);
+    } else if (makeCurrentIfMade(*context)) {
+        if (const GLuint id = upload(*context, Pixels{nullptr, held}, w, h, false))
+            texture = RefPtr<Texture>::adopt(new WebTexture(context, id, w, h));
+        else
+            log(LogLevel::Debug, "texture %dx%d refused by WebGL (at most %d)", w, h, context->maxTextureSize);
+    }
+    nz_web_held_picture_release(held.number);
+    return texture;
 }
 
 // --- WebRenderer -----------------------------------------------------------------

@@ -53,6 +53,11 @@ bool makeContextCurrent(WebGlContext& context);
 // take (WebPlatform::openGraphicsAhead). Nothing where it is not given.
 void openWebGlAhead(const std::string& canvas);
 
+// A picture the page holds for the program (web_pictures.js): its number.
+struct HeldPicture {
+    int number = 0;
+};
+
 class WebTexture : public Texture {
 public:
     // A texture already in WebGL (takes ownership of the GL texture `id`).
@@ -61,6 +66,9 @@ public:
     // WebGL when first drawn.
     WebTexture(std::shared_ptr<WebGlContext> context, std::unique_ptr<uint8_t[]> premultiplied, int width, int height,
                bool nearest);
+    // The same with pixels the page holds (it lets go of them when the
+    // texture does, if they never went up).
+    WebTexture(std::shared_ptr<WebGlContext> context, HeldPicture held, int width, int height);
     ~WebTexture() override;
     int getPixelsWide() const override { return w_; }
     int getPixelsHigh() const override { return h_; }
@@ -75,6 +83,7 @@ private:
     unsigned id_ = 0;
     int w_, h_;
     std::unique_ptr<uint8_t[]> waiting_;
+    HeldPicture held_;  // waiting in the page instead
     bool nearest_ = false;
     RefPtr<PixelTexture> picture_;
 };
@@ -88,6 +97,9 @@ RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, con
 // wait for the context.
 RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, std::unique_ptr<uint8_t[]> premultiplied,
                                int w, int h, bool nearest = false);
+// The same from a picture the page holds, which it lets go of: at once into
+// WebGL, or waiting there for the first frame.
+RefPtr<Texture> makeWebTexture(const std::shared_ptr<WebGlContext>& context, HeldPicture held, int w, int h);
 // Multiplies each colour by its alpha, in place.
 void premultiplyPixels(uint8_t* rgba, size_t pixelCount);
 

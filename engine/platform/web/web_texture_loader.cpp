@@ -2,7 +2,6 @@
 // Limitations and dependencies: web_texture_loader.h.
 #include "engine/platform/web/web_texture_loader.h"
 
-#include <memory>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -20,10 +19,9 @@ RefPtr<Texture> WebTextureLoader::load(const std::string& path) {
     int w = 0, h = 0, channels = 0;
     // The page may have had the browser decode it already, off this thread.
     if (nz_web_decoded_picture_size(path.c_str(), &w, &h)) {
-        // Left uninitialised: the page's copy fills every byte.
-        std::unique_ptr<uint8_t[]> premultiplied(new uint8_t[size_t(w) * size_t(h) * 4]);
-        if (nz_web_decoded_picture_take(path.c_str(), premultiplied.get()))
-            return makeWebTexture(context_, std::move(premultiplied), w, h);
+        if (const int held = nz_web_decoded_picture_hold(path.c_str())) {
+            if (RefPtr<Texture> texture = makeWebTexture(context_, HeldPicture{held}, w, h)) return texture;
+        }
     }
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels) {

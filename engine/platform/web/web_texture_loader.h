@@ -1,7 +1,8 @@
 // Pictures for the browser page: PNG (and JPEG) files from the page's asset
 // folder decoded by stb_image, premultiplied, and uploaded to WebGL (those
 // made before the first frame with it: see WebGlContext). A picture the page
-// has already had the browser decode (web_pictures.js) is taken as it is.
+// has already had the browser decode (web_pictures.js) is taken as it is,
+// and stays in the page until it goes up to WebGL.
 //
 // A missing or damaged file gives no texture (the texture cache then shows
 // the placeholder, a magenta and white checkerboard, with one log line).
