@@ -157,7 +157,7 @@
     answers.decoded(data.error ? null : {width: data.width, height: data.height, pixels: data.pixels});
   }
   try {
-    decoder = new Worker('picture-decoder.js');
+    decoder = new Worker('picture-decoder.js?' + new URLSearchParams({index: 'pictures/index.json', set: pictures, folder: 'pictures/'}));
     decoder.onmessage = function (e) { answered(e.data); };
     decoder.onerror = decoderGone;
   } catch (err) {
@@ -202,7 +202,6 @@
     };
     if (!decoder) return fromPage();
     var fromWorker = new Promise(function (resolve) { names = resolve; });
-    decoder.postMessage({index: 'pictures/index.json', set: pictures, folder: 'pictures/'});
     return fromWorker.then(function (got) {
       if (got instanceof Error) throw got;
       // null: the worker went before it had them.

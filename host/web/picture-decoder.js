@@ -7,7 +7,10 @@
 // hands them over as Module.decodedPictures; engine/platform/web/
 // web_pictures.js takes them). (The first line: see page.js.)
 //
-// Message in: {index, set, folder}: the index of the picture sets (a JSON
+// What to load comes in the worker's own address, so that it starts at once
+// (a message from the page would reach it only once the page's thread is
+// free, a long while into a slow tablet's start): picture-decoder.js?
+// index=URL&set=NAME&folder=URL: the index of the picture sets (a JSON
 // object, set name -> file names), the set wanted, and the folder holding
 // the sets. Messages out: {names} (the set's file names), or {indexError};
 // then, for each name, {name, bytes} (an ArrayBuffer of the file) or
@@ -128,8 +131,11 @@ async function fetchAndDecode(name, url) {
   }
 }
 
-self.onmessage = async (event) => {
-  const { index, set, folder } = event.data;
+(async () => {
+  const asked = new URL(self.location.href).searchParams;
+  const index = asked.get('index') || '';
+  const set = asked.get('set') || '';
+  const folder = asked.get('folder') || '';
   let names;
   try {
     const table = JSON.parse(new TextDecoder().decode(await fetched(index)));
@@ -140,4 +146,4 @@ self.onmessage = async (event) => {
   }
   self.postMessage({ names });
   for (const name of names) fetchAndDecode(name, `${folder}${set}/${encodeURIComponent(name)}`);
-};
+})();

@@ -101,8 +101,9 @@ for (const deviceScaleFactor of [1, 2]) {
 // In place of picture-decoder.js: answers the index and three pictures
 // (fetched, not decoded), then fails.
 const DYING_DECODER = `
-self.onmessage = async (event) => {
-  const { index, set, folder } = event.data;
+(async () => {
+  const asked = new URL(self.location.href).searchParams;
+  const [index, set, folder] = ['index', 'set', 'folder'].map((k) => asked.get(k));
   const names = (await (await fetch(index)).json())[set];
   self.postMessage({ names });
   for (const name of names.slice(0, 3)) {
@@ -111,7 +112,7 @@ self.onmessage = async (event) => {
     self.postMessage({ name, error: 'not decoded here' });
   }
   setTimeout(() => { throw new Error('the decoder is gone'); }, 0);
-};`;
+})();`;
 
 test('a decoder that fails after a few pictures: the page fetches the rest itself and the game has every one', { skip }, async () => {
   const dying = await startServer({ root: SITE, extra: { '/decoding.txt': SCRIPT, '/picture-decoder.js': DYING_DECODER } });
