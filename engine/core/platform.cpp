@@ -1,8 +1,9 @@
 #include "engine/core/platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -30,16 +31,20 @@ bool PlatformServices::isFile(const std::string& path) const {
     return std::filesystem::is_regular_file(path, error);
 }
 
+// C's stdio, not a file stream: the game's first file read would otherwise
+// set up the streams' locale machinery, a wait at the start of a slow
+// tablet's page for nothing the bytes need.
 bool PlatformServices::readFile(const std::string& path, std::vector<uint8_t>* bytes, size_t limit) const {
-    std::ifstream in(path, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!in) return false;
     bytes->clear();
-    char chunk[16384];
-    while (bytes->size() < limit && in) {
-        in.read(chunk, std::streamsize(std::min(sizeof chunk, limit - bytes->size())));
-        bytes->insert(bytes->end(), chunk, chunk + in.gcount());
+    unsigned char chunk[16384];
+    while (bytes->size() < limit) {
+        const size_t got = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes->size()), in.get());
+        bytes->insert(bytes->end(), chunk, chunk + got);
+        if (got == 0 || std::feof(in.get()) || std::ferror(in.get())) break;
     }
-    return !in.bad();
+    return !std::ferror(in.get());
 }
 
 bool PlatformServices::openURL(const std::string& url) {
