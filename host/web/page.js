@@ -93,6 +93,44 @@
     }
   }
 
+  // The game files kept out of numberzoo.data (the music: host/web/
+  // stage_site.cmake), which nothing needs before the menu has been drawn:
+  // their names are fetched with the page; the files themselves once the
+  // game's own are in, so that they take nothing from its start. Each goes
+  // where the game looks for it (/assets/NAME), first empty, so that the
+  // game finds it, and with its bytes once they arrive. Till then
+  // Module.filesComing holds, for its path, a promise that settles once the
+  // file is written (or, where it cannot be fetched, taken away): the sound
+  // waits for it (web_audio.js).
+  function fetchApartNames() {
+    return fetchOk('apart/index.json', 'json').then(function (names) {
+      return Array.isArray(names) ? names.map(String) : [];
+    }, function (err) {
+      console.warn('apart: ' + err);
+      return [];
+    });
+  }
+  function fetchApart(names) {
+    var coming = new Map();
+    names.forEach(function (name) {
+      var path = '/assets/' + name;
+      try {
+        Module.FS.writeFile(path, new Uint8Array(0));
+      } catch (err) {
+        console.warn(name + ': ' + err);
+        return;
+      }
+      coming.set(path, fetchOk('apart/' + encodeURIComponent(name)).then(function (bytes) {
+        Module.FS.writeFile(path, new Uint8Array(bytes));
+      }).catch(function (err) {
+        // The game then says the sound cannot be read, and plays on silent.
+        console.warn(name + ': ' + err);
+        try { Module.FS.unlink(path); } catch (e) { /* gone already */ }
+      }).then(function () { coming.delete(path); }));
+    });
+    Module.filesComing = coming;
+  }
+
   // The picture set this screen wants, by the engine's own rule
   // (pictureScaleFor in engine/core/render.cpp): the canvas fills the window,
   // its backing store at device pixels, and the 1024 x 768 design is
@@ -264,6 +302,7 @@
   var fontsLoading = loadFonts();
   var voicesLoading = fetchVoices();
   var picturesLoading = fetchPictures();
+  var apartNaming = fetchApartNames();
   var programCompiling = compileProgram();
 
   // The program is fetched and compiled from here, as the page's scripts
@@ -444,10 +483,11 @@
       // coming, not in its first frame: a tab's first one waits for the
       // browser's graphics process.
       Module._numberzoo_open_graphics();
-      Promise.all([fontsLoading, voicesLoading, picturesLoading.then(decodedInTime)]).then(function (done) {
+      Promise.all([fontsLoading, voicesLoading, picturesLoading.then(decodedInTime), apartNaming]).then(function (done) {
         performance.mark('nz-fonts-voices');
         Module.fonts = done[0];
         installPictures(done[2]);
+        fetchApart(done[3]);
         var locale = installVoices(done[1]);
         if (locale) args.push('--lang', locale);
         loading.hidden = true;

@@ -1,7 +1,8 @@
 # Lays out the page's files (cmake -P, run by host/web/CMakeLists.txt):
 #   STAGE/assets  the English game files, packed into numberzoo.data at link
 #   SITE/         index.html, page.js, page.css, picture-decoder.js,, icon.svg, fonts/, lang/ (other voices),
-#                 pictures/<scale>/ (each picture set, listed in pictures/index.json)
+#                 pictures/<scale>/ (each picture set, listed in pictures/index.json),
+#                 apart/ (the game files fetched beside numberzoo.data, listed in apart/index.json)
 # The font the game asks for is an alias of an installed font
 # (assets/game/font-aliases.txt); the page ships that file under a name of its
 # own and SITE/fonts/fonts.json says which name the game asks for it by.
@@ -19,14 +20,31 @@ function(append_file_list var key items)
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
-file(REMOVE_RECURSE ${STAGE}/assets)
-file(MAKE_DIRECTORY ${STAGE}/assets ${SITE}/fonts ${SITE}/lang)
+# The music stays out of numberzoo.data: it is three quarters of its bytes,
+# and nothing plays it before the sound's context is made, after the first
+# frame. The page fetches it beside the game's files once they are in, and
+# the game's start does not wait for it (page.js, web_audio.js).
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST) in a script
+set(apart Background_Music.mp3)
+
+file(REMOVE_RECURSE ${STAGE}/assets ${SITE}/apart)
+file(MAKE_DIRECTORY ${STAGE}/assets ${SITE}/fonts ${SITE}/lang ${SITE}/apart)
 file(GLOB top RELATIVE ${ASSETS} ${ASSETS}/*)
 foreach(name IN LISTS top)
-  if(NOT IS_DIRECTORY ${ASSETS}/${name} AND NOT name STREQUAL "font-aliases.txt" AND NOT name MATCHES "\\.png$")
+  if(IS_DIRECTORY ${ASSETS}/${name} OR name STREQUAL "font-aliases.txt" OR name MATCHES "\\.png$")
+    continue()
+  endif()
+  if(name IN_LIST apart)
+    file(COPY ${ASSETS}/${name} DESTINATION ${SITE}/apart)
+  else()
     file(COPY ${ASSETS}/${name} DESTINATION ${STAGE}/assets)
   endif()
 endforeach()
+set(listed ${apart})
+list(TRANSFORM listed PREPEND "\"")
+list(TRANSFORM listed APPEND "\"")
+list(JOIN listed ", " listed)
+file(WRITE ${SITE}/apart/index.json "[${listed}]\n")
 
 # The pictures stay out of numberzoo.data: the page fetches only the set its
 # screen uses, SITE/pictures/1x/ (ASSETS/*.png) or SITE/pictures/2x/

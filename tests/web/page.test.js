@@ -144,6 +144,47 @@ for (const { name, link } of RATING_CASES) {
   });
 }
 
+// The music is not in numberzoo.data: the game starts without waiting for
+// it. Held back until after the first touch, it sounds once it is in;
+// missing, the game says so once and plays on with its other sounds.
+for (const late of ['held back', 'missing']) {
+  test(`the music fetched apart from the game's files, ${late}`, { skip }, async () => {
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    const music = fs.readFileSync(path.join(SITE, 'apart/Background_Music.mp3'));
+    const site = await startServer({
+      root: SITE,
+      extra: { '/apart/Background_Music.mp3': () => (late === 'missing' ? null : held.then(() => music)) },
+    });
+    const locked = await launchBrowser({ autoplay: false });
+    try {
+      const tab = await openTab(locked);
+      await tab.page.goto(`${site.origin}/`);
+      await peekUntil(tab.page, 'window.numberZoo && window.numberZoo.ready.then(() => true)');
+      await waitForScreen(tab.page, 'menu');
+      await tap(tab.page, 600, 250); // empty ground: sound unlocked
+      await peekUntil(tab.page, 'window.numberZoo.soundState().unlocked');
+      await sleep(500);
+      assert.equal((await peek(tab.page, 'window.numberZoo.soundState()')).music, false, 'no music before its file is in');
+      release();
+      if (late === 'held back') {
+        await peekUntil(tab.page, 'window.numberZoo.soundState().music');
+      } else {
+        await peekUntil(tab.page, "window.numberZoo.log().includes('Background_Music.mp3 cannot be read')");
+        const log = await peek(tab.page, 'window.numberZoo.log()');
+        assert.equal(log.split('\n').filter((l) => /Background_Music\.mp3 cannot be read/.test(l)).length, 1, log);
+        await tap(tab.page, 900, 660); // the learn button's sound still plays
+        await peekUntil(tab.page, 'window.numberZoo.soundState().effects > 0');
+      }
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      release();
+      await locked.close();
+      await site.stop();
+    }
+  });
+}
+
 test('no sound before the first touch, sound after it; hiding the page pauses it', { skip }, async () => {
   const locked = await launchBrowser({ autoplay: false });
   try {
@@ -159,6 +200,8 @@ test('no sound before the first touch, sound after it; hiding the page pauses it
     assert.ok(before.dropped >= 1, 'the title voice at launch is dropped, not kept for later');
     await tap(tab.page, 600, 250); // empty ground
     await peekUntil(tab.page, 'window.numberZoo.soundState().unlocked');
+    // The music, a file the page fetches apart from the game's (host/web/stage_site.cmake).
+    await peekUntil(tab.page, 'window.numberZoo.soundState().music');
     await tap(tab.page, 900, 660); // the learn button's sound
     await peekUntil(tab.page, 'window.numberZoo.soundState().effects > 0');
     assert.equal((await sound()).dropped, before.dropped, 'nothing dropped once unlocked');

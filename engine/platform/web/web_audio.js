@@ -1,5 +1,6 @@
 // Web Audio for the engine's sound (an emscripten --js-library): music and
-// effects from the preloaded files, paused with the page.
+// effects from the preloaded files (or from files the page writes in later,
+// waited for: whenIn), paused with the page.
 // Limitations: a first touch or key (the browsers' autoplay rule) before any
 // sound is heard.
 // Dependencies: web_page.js (the page's visibility, heapString), the preloaded files (FS), Web Audio.
@@ -111,10 +112,12 @@ mergeInto(LibraryManager.library, {
     mixPeak: function(plan) {
       var rate = 44100, probe = new OfflineAudioContext(2, rate, rate);
       var read = function(name) {
-        return new Promise(function(resolve, reject) {
-          var bytes = FS.readFile('/assets/' + name);
-          probe.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength),
-                                resolve, function() { reject(new Error(name + ' does not decode')); });
+        return nzAudio.whenIn('/assets/' + name).then(function() {
+          return new Promise(function(resolve, reject) {
+            var bytes = FS.readFile('/assets/' + name);
+            probe.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength),
+                                  resolve, function() { reject(new Error(name + ' does not decode')); });
+          });
         });
       };
       var peakOf = function(buffer) {
@@ -168,6 +171,14 @@ mergeInto(LibraryManager.library, {
       var m = nzAudio.music;
       if (m && !m.paused && !m.source) nzAudio.startMusic();
     },
+    // Resolves once the file at `path` is in the game's files: a file the
+    // page fetches apart from the others (Module.filesComing, a Map from
+    // path to a promise that settles once the file is written, or is not
+    // coming after all) may still be on its way.
+    whenIn: function(path) {
+      var coming = Module['filesComing'] && Module['filesComing'].get(path);
+      return coming ? coming.then(function() {}, function() {}) : Promise.resolve();
+    },
     // Calls back with the decoded sound (null when it cannot be decoded).
     decode: function(path, done) {
       var entry = nzAudio.buffers[path];
@@ -181,16 +192,18 @@ mergeInto(LibraryManager.library, {
         entry.pending = null;
         for (var i = 0; i < waiting.length; i++) waiting[i](buffer);
       };
-      var bytes;
-      try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
-      if (!ctx || !bytes) {
-        _nz_web_log_line(2, nzWeb.heapString('sound ' + path + ' cannot be read: it stays silent'));
-        return finish(null);
-      }
-      ctx.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), finish,
-                          function() {
-        _nz_web_log_line(2, nzWeb.heapString('sound ' + path + ' cannot be decoded: it stays silent'));
-        finish(null);
+      nzAudio.whenIn(path).then(function() {
+        var bytes;
+        try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
+        if (!ctx || !bytes) {
+          _nz_web_log_line(2, nzWeb.heapString('sound ' + path + ' cannot be read: it stays silent'));
+          return finish(null);
+        }
+        ctx.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), finish,
+                            function() {
+          _nz_web_log_line(2, nzWeb.heapString('sound ' + path + ' cannot be decoded: it stays silent'));
+          finish(null);
+        });
       });
     },
     // Starts `e` (an effect or the music) from its offset, through a gain

@@ -33,7 +33,8 @@ export function mimeType(file) {
 }
 
 // root: the folder served. extra: {'/url/path': string or Buffer} served
-// beside it (test scripts for ?script=). Returns {origin, port, log, stop,
+// beside it (test scripts for ?script=), or a function giving one (or a
+// promise of one; null: not found) when asked, to answer late or not at all. Returns {origin, port, log, stop,
 // start, setRoot}; `start` listens again on the same port after `stop`, as
 // a web host does when it comes back.
 export async function startServer({ root, extra = {}, types = {}, timeLimitMs = 15 * 60 * 1000 } = {}) {
@@ -66,8 +67,13 @@ export async function startServer({ root, extra = {}, types = {}, timeLimitMs = 
       return send(400, 'text/plain', Buffer.from('bad path\n'));
     }
     if (Object.hasOwn(state.extra, pathname)) {
-      const body = state.extra[pathname];
-      return send(200, typeOf(pathname, pathname), Buffer.isBuffer(body) ? body : Buffer.from(body));
+      const answer = (body) =>
+        body === null
+          ? send(404, 'text/plain', Buffer.from('not found\n'))
+          : send(200, typeOf(pathname, pathname), Buffer.isBuffer(body) ? body : Buffer.from(body));
+      const extra = state.extra[pathname];
+      if (typeof extra !== 'function') return answer(extra);
+      return Promise.resolve(extra()).then(answer, () => send(500, 'text/plain', Buffer.from('failed\n')));
     }
     if (pathname.endsWith('/')) pathname += 'index.html';
     const file = path.join(state.root, pathname);
