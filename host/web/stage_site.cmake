@@ -6,17 +6,22 @@
 # The font the game asks for is an alias of an installed font
 # (assets/game/font-aliases.txt); the page ships that file under a name of its
 # own and SITE/fonts/fonts.json says which name the game asks for it by.
-# Appends `"KEY": ["a", "b"]` (the file names in ITEMS) to the JSON object
-# lines in VAR: the indexes the page reads to know what to fetch.
-function(append_file_list var key items)
+# Sets VAR to the JSON array `["a", "b"]` of the file names in ITEMS.
+function(json_file_list var items)
   list(TRANSFORM items PREPEND "\"")
   list(TRANSFORM items APPEND "\"")
   list(JOIN items ", " names)
+  set(${var} "[${names}]" PARENT_SCOPE)
+endfunction()
+# Appends `"KEY": ["a", "b"]` (the file names in ITEMS) to the JSON object
+# lines in VAR: the indexes the page reads to know what to fetch.
+function(append_file_list var key items)
+  json_file_list(names "${items}")
   set(text "${${var}}")
   if(text)
     string(APPEND text ",\n")
   endif()
-  string(APPEND text "  \"${key}\": [${names}]")
+  string(APPEND text "  \"${key}\": ${names}")
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -40,11 +45,8 @@ foreach(name IN LISTS top)
     file(COPY ${ASSETS}/${name} DESTINATION ${STAGE}/assets)
   endif()
 endforeach()
-set(listed ${apart})
-list(TRANSFORM listed PREPEND "\"")
-list(TRANSFORM listed APPEND "\"")
-list(JOIN listed ", " listed)
-file(WRITE ${SITE}/apart/index.json "[${listed}]\n")
+json_file_list(listed "${apart}")
+file(WRITE ${SITE}/apart/index.json "${listed}\n")
 
 # The pictures stay out of numberzoo.data: the page fetches only the set its
 # screen uses, SITE/pictures/1x/ (ASSETS/*.png) or SITE/pictures/2x/

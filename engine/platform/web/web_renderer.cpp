@@ -67,24 +67,15 @@ struct Pixels {
     HeldPicture held;
 };
 
-// The pixels' GL texture; 0 when WebGL cannot hold them. Held pixels are let
-// go of either way.
+// The pixels' GL texture; 0 when WebGL cannot hold them. Held pixels that
+// did not go up are the caller's to let go of.
 GLuint upload(const WebGlContext& context, Pixels pixels, int w, int h, bool nearest) {
-    const auto release = [&] {
-        if (pixels.held.number) nz_web_held_picture_release(pixels.held.number);
-    };
     // Asked of WebGL up front: glGetError after the upload would wait for the
     // browser's graphics process on every picture.
-    if (context.maxTextureSize > 0 && (w > context.maxTextureSize || h > context.maxTextureSize)) {
-        release();
-        return 0;
-    }
+    if (context.maxTextureSize > 0 && (w > context.maxTextureSize || h > context.maxTextureSize)) return 0;
     GLuint id = 0;
     glGenTextures(1, &id);
-    if (!id) {
-        release();
-        return 0;
-    }
+    if (!id) return 0;
     glBindTexture(GL_TEXTURE_2D, id);
     // WebGL 1 draws pictures of any size only unrepeated and without mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -187,14 +178,19 @@ WebTexture::WebTexture(std::shared_ptr<WebGlContext> context, HeldPicture held, 
     : context_(std::move(context)), w_(width), h_(height), held_(held) {}
 
 WebTexture::~WebTexture() {
-    if (held_.number) nz_web_held_picture_release(held_.number);
+    releaseHeld();
     if (id_ && makeCurrentIfMade(*context_)) glDeleteTextures(1, &id_);
+}
+
+void WebTexture::releaseHeld() {
+    if (held_.number) nz_web_held_picture_release(held_.number);
+    held_ = {};
 }
 
 unsigned WebTexture::id() {
     if ((waiting_ || held_.number) && !context_->canvas2d && makeContextCurrent(*context_)) {
         id_ = upload(*context_, Pixels{waiting_.get(), held_}, w_, h_, nearest_);
-        held_ = {};
+        releaseHeld();
         if (!id_) {
             // Too late for the texture cache's placeholder: its squares go up
             // in the picture's place, at the picture's size.

@@ -79,6 +79,9 @@ public:
     const PixelTexture* picture();
 
 private:
+    // Lets the page let go of the pixels it holds for this texture, if any.
+    void releaseHeld();
+
     std::shared_ptr<WebGlContext> context_;
     unsigned id_ = 0;
     int w_, h_;
