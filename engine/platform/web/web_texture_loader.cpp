@@ -15,14 +15,15 @@
 
 namespace engine {
 
-RefPtr<Texture> WebTextureLoader::load(const std::string& path) {
+namespace {
+
+// Kept out of load(): inlined there, stb_image's decoders made load() the
+// biggest function of the program, and the browser compiles a function on
+// its first call, on the page's thread, used or not. The page decodes nearly
+// every picture itself, so this is compiled only when it is needed.
+[[gnu::noinline]] RefPtr<Texture> decodeOnThisThread(const std::shared_ptr<WebGlContext>& context,
+                                                     const std::string& path) {
     int w = 0, h = 0, channels = 0;
-    // The page may have had the browser decode it already, off this thread.
-    if (nz_web_decoded_picture_size(path.c_str(), &w, &h)) {
-        if (const int held = nz_web_decoded_picture_hold(path.c_str())) {
-            if (RefPtr<Texture> texture = makeWebTexture(context_, HeldPicture{held}, w, h)) return texture;
-        }
-    }
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels) {
         // The texture cache writes the one warning line for this file.
@@ -30,9 +31,22 @@ RefPtr<Texture> WebTextureLoader::load(const std::string& path) {
         return {};
     }
     premultiplyPixels(pixels, size_t(w) * size_t(h));
-    RefPtr<Texture> texture = makeWebTexture(context_, pixels, w, h);
+    RefPtr<Texture> texture = makeWebTexture(context, pixels, w, h);
     stbi_image_free(pixels);
     return texture;
+}
+
+}  // namespace
+
+RefPtr<Texture> WebTextureLoader::load(const std::string& path) {
+    int w = 0, h = 0;
+    // The page may have had the browser decode it already, off this thread.
+    if (nz_web_decoded_picture_size(path.c_str(), &w, &h)) {
+        if (const int held = nz_web_decoded_picture_hold(path.c_str())) {
+            if (RefPtr<Texture> texture = makeWebTexture(context_, HeldPicture{held}, w, h)) return texture;
+        }
+    }
+    return decodeOnThisThread(context_, path);
 }
 
 RefPtr<Texture> WebTextureLoader::placeholder() {
