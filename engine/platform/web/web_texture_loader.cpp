@@ -19,8 +19,8 @@ namespace {
 
 // Kept out of load(): inlined there, stb_image's decoders made load() the
 // biggest function of the program, and the browser compiles a function on
-// its first call, on the page's thread, used or not. The page decodes nearly
-// every picture itself, so this is compiled only when it is needed.
+// its first call, on the page's thread, branches taken or not. Where the page
+// decodes the pictures itself, this is compiled only once a picture needs it.
 [[gnu::noinline]] RefPtr<Texture> decodeOnThisThread(const std::shared_ptr<WebGlContext>& context,
                                                      const std::string& path) {
     int w = 0, h = 0, channels = 0;
