@@ -9,7 +9,9 @@
 //   the start and the menu's frames again with the page's CPU slowed 4x
 //   (DevTools' Emulation.setCPUThrottlingRate, as a low-end tablet is
 //   emulated), NZ_BENCH_SLOW=N for another rate, 1 for none;
-//   the same two without WebGL (the software compositor onto a 2D canvas).
+//   the same two without WebGL (the software compositor onto a 2D canvas);
+//   the start and the menu's frames on a tablet's 2x screen (1280 x 800
+//   CSS pixels, the 2x pictures), unslowed.
 // A frame is one requestAnimationFrame callback of the page, timed around
 // the callback (the WebGL calls are handed to the GPU process inside it, as
 // the desktop's OpenGL figure counts submission only). "Full" is the first
@@ -160,10 +162,14 @@ function cpuTicks(pid) {
   return total;
 }
 
+// The tablet of the 2x rows: 1280 x 800 CSS pixels at 2 device pixels each.
+const TABLET = { width: 1280, height: 800, deviceScaleFactor: 2 };
+
 // rate: the tab's CPU slowed that many times (1: not slowed), from before
-// its navigation.
-async function visit(browser, url, rate = 1) {
-  const tab = await openTab(browser);
+// its navigation; viewport: the tab's screen, when not the 1024 x 768 at 1x
+// of the other rows.
+async function visit(browser, url, rate = 1, viewport = undefined) {
+  const tab = await openTab(browser, viewport ? { viewport } : {});
   await tab.page.evaluateOnNewDocument(instrument);
   if (rate !== 1) {
     const cdp = await tab.page.createCDPSession();
@@ -212,6 +218,7 @@ async function main() {
   const rates = slow === 1 ? [1] : [1, slow];
   const starts = new Map();
   for (const rate of rates) starts.set(rate, await startsAt(server, rate));
+  const tablet = await startsAt(server, 1, TABLET);
   const canvas = await canvasMenu(server);
   await server.stop();
 
@@ -234,6 +241,9 @@ async function main() {
     console.log(`| menu frame, p99${at} | ${goal('', '≤ 4 ms')} | ${range(r.p99s, 2)} (${r.frameCount} frames a run) |`);
     console.log(`| browser CPU on the animating menu, all processes${at} | | ${median(r.cpu).toFixed(0)} % of a core |`);
   }
+  console.log(`| on a 2× tablet screen (1280 × 800, the 2x pictures): first full menu frame, cold cache | | ${ms(tablet.cold)} |`);
+  console.log(`| the same from the service worker's cache, 2× tablet screen | | ${ms(tablet.warm)} |`);
+  console.log(`| menu frame, update+draw, median / p99, 2× tablet screen | | ${median(tablet.medians).toFixed(2)} / ${median(tablet.p99s).toFixed(2)} ms |`);
   console.log(`| without WebGL (2D canvas): menu frame, median | | ${median(canvas.costs).toFixed(2)} ms |`);
   console.log(`| without WebGL: menu frame, p99 | | ${quantile(canvas.costs, 0.99).toFixed(2)} ms (${canvas.costs.length} frames) |`);
   console.log(`| without WebGL: share of the canvas put a frame, median | | ${(100 * median(canvas.shares)).toFixed(1)} % |`);
@@ -244,21 +254,22 @@ async function main() {
     const r = starts.get(rate);
     console.log(`\nOn the way${rate === 1 ? '' : ` at ${rate}×`}, cold: ${steps(r.coldSteps)}; warm: ${steps(r.warmSteps)}`);
   }
+  console.log(`\nOn the way on the 2× tablet screen, cold: ${steps(tablet.coldSteps)}; warm: ${steps(tablet.warmSteps)}`);
   console.log(`\nA second visit fetched: ${JSON.stringify(starts.get(1).secondVisitBytes[0])}`);
   if (desktop) console.log(`\nDesktop, same run (scene_bench MainScreen, OpenGL headless): ${desktop}`);
 }
 
-// `runs` starts with the page's CPU slowed `rate` times, each in a fresh
-// profile of a browser that has run a moment: a cold visit (nothing cached),
-// the menu's frames and the browser's CPU over its seconds 4 to 9, then a
-// second visit, served by the service worker.
-async function startsAt(server, rate) {
+// `runs` starts with the page's CPU slowed `rate` times (on `viewport`: see
+// visit), each in a fresh profile of a browser that has run a moment: a cold
+// visit (nothing cached), the menu's frames and the browser's CPU over its
+// seconds 4 to 9, then a second visit, served by the service worker.
+async function startsAt(server, rate, viewport = undefined) {
   const r = { cold: [], warm: [], coldSteps: [], warmSteps: [], secondVisitBytes: [], medians: [], p99s: [], cpu: [] };
   for (let i = 0; i < runs; ++i) {
     const browser = await launchBrowser();
     await new Promise((res) => setTimeout(res, settleMs));
     try {
-      const first = await visit(browser, `${server.origin}/`, rate);
+      const first = await visit(browser, `${server.origin}/`, rate, viewport);
       await new Promise((res) => setTimeout(res, 4000));
       r.cold.push(firstFullFrame(await frames(first.page)));
       r.coldSteps.push(await milestones(first.page));
@@ -275,7 +286,7 @@ async function startsAt(server, rate) {
       await first.page.evaluate(() => navigator.serviceWorker.ready);
       await first.page.close();
       const mark = server.log.length;
-      const second = await visit(browser, `${server.origin}/`, rate);
+      const second = await visit(browser, `${server.origin}/`, rate, viewport);
       await new Promise((res) => setTimeout(res, 3000));
       r.warm.push(firstFullFrame(await frames(second.page)));
       r.warmSteps.push(await milestones(second.page));

@@ -145,32 +145,45 @@
   var pictures = pictureSet();
   var picturesDecoded = 0;  // of them, how many the browser decoded for the game
 
-  // The pictures are fetched and decoded by the browser's own decoder in a
-  // worker of its own (picture-decoder.js), while the program downloads and
-  // compiles: the page's thread, busy with the program then, takes in no
+  // The pictures are fetched and decoded by the browser's own decoder in
+  // workers of their own (picture-decoder.js), while the program downloads
+  // and compiles: the page's thread, busy with the program then, takes in no
   // file's bytes and decodes nothing, and the game takes the pixels
   // (Module.decodedPictures, engine/platform/web/web_pictures.js) instead of
   // decoding the PNG on its one thread. Once the program is ready the start
-  // waits for the decoder as long as it keeps handing pictures back (a stall
-  // of decodeStallMs ends the wait): a picture not decoded by then, one the
-  // worker cannot decode, or all of them without a worker, the game decodes
-  // itself as before. Without a worker, or once it is gone, the page fetches
-  // the files itself. A scripted run has nobody waiting and must not depend
-  // on how busy the machine is: it waits for every picture the decoder takes.
+  // waits for the decoders as long as they keep handing pictures back (a
+  // stall of decodeStallMs ends the wait): a picture not decoded by then, one
+  // a worker cannot decode, or all of them without workers, the game decodes
+  // itself as before. Without a worker, or once one is gone, the page fetches
+  // that worker's files itself. A scripted run has nobody waiting and must
+  // not depend on how busy the machine is: it waits for every picture the
+  // decoders take.
   var decodeStallMs = params.get('script') === null ? 150 : 60000;
-  var decoder = null;
-  var names = null;  // the resolve of the set's names, until the worker sends them
-  var asked = new Map();  // name -> {fetched, decoded}: the answers it waits for
-  function decoderGone() {
-    if (decoder) decoder.terminate();
-    decoder = null;
-    if (names) names(null);
-    names = null;
-    asked.forEach(function (answers) {
+  // Two workers share the set, each every other picture, where the device
+  // has the cores for them: a worker's one thread copies and premultiplies
+  // each frame the decoder hands it, and on a 2x screen that thread, not the
+  // program, was what the start waited for.
+  var shares = (navigator.hardwareConcurrency || 1) >= 4 ? 2 : 1;
+  var decoders = [];  // by share: its worker, null once it is gone
+  var names = null;  // the resolve of the set's names, until a worker sends them
+  var asked = new Map();  // name -> {fetched, decoded, share}: the answers it waits for
+  function decoderGone(share) {
+    if (!decoders[share]) return;
+    decoders[share].terminate();
+    decoders[share] = null;
+    if (names && !decoders.some(Boolean)) {
+      names(null);
+      names = null;
+    }
+    asked.forEach(function (answers, name) {
+      if (answers.share !== share) return;
       if (answers.fetched) answers.fetched(null);
       answers.decoded(null);
+      asked.delete(name);
     });
-    asked.clear();
+  }
+  function decodersGone() {
+    decoders.forEach(function (worker, share) { decoderGone(share); });
   }
   function answered(data) {
     if (data.names || data.indexError) {
@@ -195,26 +208,31 @@
     answers.decoded(data.error ? null : {width: data.width, height: data.height, pixels: data.pixels});
   }
   try {
-    decoder = new Worker('picture-decoder.js?' + new URLSearchParams({index: 'pictures/index.json', set: pictures, folder: 'pictures/'}));
-    decoder.onmessage = function (e) { answered(e.data); };
-    decoder.onerror = decoderGone;
+    for (var share = 0; share < shares; ++share) {
+      var worker = new Worker('picture-decoder.js?' + new URLSearchParams(
+          {index: 'pictures/index.json', set: pictures, folder: 'pictures/', share: share, shares: shares}));
+      worker.onmessage = function (e) { answered(e.data); };
+      worker.onerror = decoderGone.bind(null, share);
+      decoders.push(worker);
+    }
   } catch (err) {
-    decoder = null;
+    decodersGone();
   }
 
-  // {name, bytes, decoded, decoding} for one picture of the set, null when
-  // it cannot be fetched. `decoded` gets the pixels once they are in. From
-  // the worker, which fetches every picture of the set once it has its names,
-  // or else by the page.
-  function fetchPicture(name) {
+  // {name, bytes, decoded, decoding} for the picture at `at` in the set's
+  // list, null when it cannot be fetched. `decoded` gets the pixels once they
+  // are in. From the worker whose share it is, which fetches each of its
+  // pictures once it has the names, or else by the page.
+  function fetchPicture(name, at) {
     var url = 'pictures/' + pictures + '/' + encodeURIComponent(name);
     var file = {name: name, bytes: null, decoded: null, decoding: null};
     var bytes;
-    if (decoder) {
-      var answers = {};
+    var share = at % shares;
+    if (decoders[share]) {
+      var answers = {share: share};
       bytes = new Promise(function (resolve) { answers.fetched = resolve; }).then(function (got) {
         if (got instanceof Error) throw got;
-        // null: the worker went before it had the file.
+        // null: its worker went before it had the file.
         return got || fetchOk(url);
       });
       file.decoding = new Promise(function (resolve) { answers.decoded = resolve; }).then(function (decoded) {
@@ -238,11 +256,11 @@
     var fromPage = function () {
       return fetchOk('pictures/index.json', 'json').then(function (index) { return index[pictures] || []; });
     };
-    if (!decoder) return fromPage();
+    if (!decoders.some(Boolean)) return fromPage();
     var fromWorker = new Promise(function (resolve) { names = resolve; });
     return fromWorker.then(function (got) {
       if (got instanceof Error) throw got;
-      // null: the worker went before it had them.
+      // null: the workers went before they had them.
       return got || fromPage();
     });
   }
@@ -258,7 +276,7 @@
       return [];
     });
   }
-  // The files, once the decoder is done with them or has stalled.
+  // The files, once the decoders are done with them or have stalled.
   function decodedInTime(files) {
     var waiting = files.filter(function (f) { return f && f.decoding; });
     return new Promise(function (resolve) {
@@ -267,7 +285,7 @@
         if (finished) return;
         finished = true;
         clearTimeout(stall);
-        decoderGone();
+        decodersGone();
         resolve(files);
       };
       var watch = function () {

@@ -10,10 +10,12 @@
 // What to load comes in the worker's own address, so that it starts at once
 // (a message from the page would reach it only once the page's thread is
 // free, a long while into a slow tablet's start): picture-decoder.js?
-// index=URL&set=NAME&folder=URL: the index of the picture sets (a JSON
-// object, set name -> file names), the set wanted, and the folder holding
-// the sets. Messages out: {names} (the set's file names), or {indexError};
-// then, for each name, {name, bytes} (an ArrayBuffer of the file) or
+// index=URL&set=NAME&folder=URL&share=K&shares=N: the index of the picture
+// sets (a JSON object, set name -> file names), the set wanted, the folder
+// holding the sets, and which of N workers this one is (the pictures at K,
+// K + N, K + 2N... of the set's list are its own; 0 and 1 when not given).
+// Messages out: {names} (the set's file names), or {indexError}; then, for
+// each of its names, {name, bytes} (an ArrayBuffer of the file) or
 // {name, fetchError}, and for a fetched file
 // {name, width, height, pixels} (an ArrayBuffer, premultiplied R G B A, rows
 // from the top, tightly packed), or {name, error} when this browser cannot
@@ -145,5 +147,9 @@ async function fetchAndDecode(name, url) {
     return;
   }
   self.postMessage({ names });
-  for (const name of names) fetchAndDecode(name, `${folder}${set}/${encodeURIComponent(name)}`);
+  const share = Number(asked.get('share') || 0);
+  const shares = Number(asked.get('shares') || 1);
+  names.forEach((name, at) => {
+    if (at % shares === share) fetchAndDecode(name, `${folder}${set}/${encodeURIComponent(name)}`);
+  });
 })();

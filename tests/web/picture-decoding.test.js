@@ -4,9 +4,10 @@
 // has no worker to decode with (the game decodes every file itself, as in a
 // browser without ImageDecoder) give the same screenshots to the last bit, in
 // both picture sets, premultiplied edges included; and the pictures the
-// screens showed were taken from the page's, not decoded again. The worker
-// also fetches the pictures: one that goes away after a few leaves the page
-// to fetch the rest itself, and the game starts with every one.
+// screens showed were taken from the page's, not decoded again. The workers
+// also fetch the pictures, each its share of the set: one that goes away
+// after a few leaves the page to fetch the rest of its share itself, the
+// other goes on with its own, and the game starts with every one.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -39,10 +40,12 @@ after(async () => {
 
 // The ?script= run (the page's first game, so the one the decoded pictures
 // are handed to) at this density, with or without a worker to decode in.
-async function runAt(deviceScaleFactor, { worker, from = server }) {
+async function runAt(deviceScaleFactor, { worker, from = server, cores }) {
   const tab = await openTab(browser, { viewport: { width: 1024, height: 768, deviceScaleFactor } });
   try {
     if (!worker) await tab.page.evaluateOnNewDocument(() => delete window.Worker);
+    // How many cores the page believes it has (how many workers share the set).
+    if (cores) await tab.page.evaluateOnNewDocument((n) => Object.defineProperty(navigator, 'hardwareConcurrency', { get: () => n }), cores);
     await tab.page.goto(`${from.origin}/?script=decoding.txt&seed=3`);
     await tab.page.waitForFunction(() => window.numberZoo && window.numberZoo.lastRun, { timeout: 60000, polling: 100 });
     const { run, left, set, handed } = await tab.page.evaluate(() => ({
@@ -98,33 +101,45 @@ for (const deviceScaleFactor of [1, 2]) {
   });
 }
 
-// In place of picture-decoder.js: answers the index and three pictures
-// (fetched, not decoded), then fails.
+// In place of picture-decoder.js: the first of two workers answers the
+// index and three pictures of its share (fetched, not decoded), then fails;
+// the second is the real decoder.
 const DYING_DECODER = `
-(async () => {
-  const asked = new URL(self.location.href).searchParams;
-  const [index, set, folder] = ['index', 'set', 'folder'].map((k) => asked.get(k));
-  const names = (await (await fetch(index)).json())[set];
-  self.postMessage({ names });
-  for (const name of names.slice(0, 3)) {
-    const bytes = await (await fetch(folder + set + '/' + encodeURIComponent(name))).arrayBuffer();
-    self.postMessage({ name, bytes }, [bytes]);
-    self.postMessage({ name, error: 'not decoded here' });
-  }
-  setTimeout(() => { throw new Error('the decoder is gone'); }, 0);
-})();`;
+const asked = new URL(self.location.href).searchParams;
+if (asked.get('share') === '1') {
+  importScripts('/real-decoder.js');
+} else {
+  (async () => {
+    const [index, set, folder] = ['index', 'set', 'folder'].map((k) => asked.get(k));
+    const names = (await (await fetch(index)).json())[set];
+    self.postMessage({ names });
+    for (const name of names.filter((n, at) => at % 2 === 0).slice(0, 3)) {
+      const bytes = await (await fetch(folder + set + '/' + encodeURIComponent(name))).arrayBuffer();
+      self.postMessage({ name, bytes }, [bytes]);
+      self.postMessage({ name, error: 'not decoded here' });
+    }
+    setTimeout(() => { throw new Error('the decoder is gone'); }, 0);
+  })();
+}`;
 
-test('a decoder that fails after a few pictures: the page fetches the rest itself and the game has every one', { skip }, async () => {
-  const dying = await startServer({ root: SITE, extra: { '/decoding.txt': SCRIPT, '/picture-decoder.js': DYING_DECODER } });
+test('one of two decoders fails after a few pictures: the page fetches the rest of its share, the other decodes its own', { skip }, async () => {
+  const real = fs.readFileSync(path.join(SITE, 'picture-decoder.js'));
+  const dying = await startServer({
+    root: SITE,
+    extra: { '/decoding.txt': SCRIPT, '/picture-decoder.js': DYING_DECODER, '/real-decoder.js': real },
+  });
   try {
-    const r = await runAt(1, { worker: true, from: dying });
+    const r = await runAt(1, { worker: true, from: dying, cores: 8 });
     const itself = await runAt(1, { worker: false });
     assert.equal(r.run.exitCode, 0, r.run.log);
     assert.doesNotMatch(r.run.log, /placeholder/);
-    assert.equal(r.handed, 0);
+    assert.deepEqual(r.errors, []);
     const index = JSON.parse(fs.readFileSync(path.join(SITE, 'pictures/index.json'), 'utf8'))['1x'];
+    // A scripted run waits for every picture a working decoder takes.
+    assert.equal(r.handed, index.filter((name, at) => at % 2 === 1).length);
     const asked = (name) => dying.log.filter((e) => e.path === `/pictures/1x/${name}` && e.status === 200).length;
-    // Each picture once: the three the worker had, the rest by the page.
+    // Each picture once: the three the failing worker had and the rest of
+    // its share by the page, the other share by its own worker.
     assert.deepEqual(index.filter((name) => asked(name) !== 1), []);
     for (const [name, shot] of Object.entries(r.run.screenshots)) {
       assert.equal(samePixels(shot, itself.run.screenshots[name]), '', name);
