@@ -23,6 +23,12 @@
     });
   }
 
+  // A fetched file written where the game reads it. The file system keeps
+  // the fetched bytes themselves (nothing else holds them), not a copy.
+  function writeFetched(path, bytes) {
+    Module.FS.writeFile(path, new Uint8Array(bytes), {canOwn: true});
+  }
+
   // The game's fonts, each under a family named after the file the game asks for.
   function loadFonts() {
     return fetchOk('fonts/fonts.json', 'json').then(function (table) {
@@ -84,7 +90,7 @@
     try {
       voices.files.forEach(function (f) {
         Module.FS.mkdirTree(f.dir);
-        Module.FS.writeFile(f.dir + '/' + f.name, new Uint8Array(f.bytes));
+        writeFetched(f.dir + '/' + f.name, f.bytes);
       });
       return voices.locale;
     } catch (err) {
@@ -121,7 +127,7 @@
         return;
       }
       coming.set(path, fetchOk('apart/' + encodeURIComponent(name)).then(function (bytes) {
-        Module.FS.writeFile(path, new Uint8Array(bytes));
+        writeFetched(path, bytes);
       }).catch(function (err) {
         // The game then says the sound cannot be read, and plays on silent.
         console.warn(name + ': ' + err);
@@ -305,7 +311,7 @@
       Module.FS.mkdirTree(pictureDir());
       files.forEach(function (f) {
         if (!f) return;
-        Module.FS.writeFile(pictureDir() + '/' + f.name, new Uint8Array(f.bytes));
+        writeFetched(pictureDir() + '/' + f.name, f.bytes);
         if (f.decoded) decoded.set(pictureDir() + '/' + f.name, f.decoded);
       });
     } catch (err) {
