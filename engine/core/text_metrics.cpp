@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
-#include <sstream>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/render.h"
+#include "engine/core/words.h"
 
 namespace engine {
 
@@ -41,30 +41,36 @@ std::map<std::string, FontMetrics> parseFontMetrics(const std::string& text) {
     std::map<std::string, FontMetrics> fonts;
     FontMetrics* current = nullptr;
     bool whole = false;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::string kind;
-        if (!(words >> kind)) continue;
+        const std::vector<std::string> w = splitWords(line);
+        if (w.empty()) continue;
+        const std::string& kind = w[0];
         whole = kind == "end";
         if (kind == "font") {
-            std::string name;
             FontMetrics f;
-            if (words >> name >> f.units >> f.ascent >> f.descent && f.units > 0)
-                current = &(fonts[name] = f);
+            if (w.size() >= 5 && parseInteger(w[2], &f.units) && parseInteger(w[3], &f.ascent) &&
+                parseInteger(w[4], &f.descent) && f.units > 0)
+                current = &(fonts[w[1]] = f);
             else
                 current = nullptr;
         } else if (kind == "glyph" && current) {
             uint32_t cp = 0;
             GlyphMetrics g;
-            if (words >> cp >> g.advance >> g.top >> g.bottom) current->glyphs[cp] = g;
+            if (w.size() >= 5 && parseInteger(w[1], &cp) && parseInteger(w[2], &g.advance) &&
+                parseInteger(w[3], &g.top) && parseInteger(w[4], &g.bottom))
+                current->glyphs[cp] = g;
         } else if (kind == "kern" && current) {
             uint32_t a = 0, b = 0;
             int value = 0;
-            if (words >> a >> b >> value) current->kerning[{a, b}] = value;
+            if (w.size() >= 4 && parseInteger(w[1], &a) && parseInteger(w[2], &b) && parseInteger(w[3], &value))
+                current->kerning[{a, b}] = value;
         }
     }
     if (!whole) return {};

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+
+#include "engine/core/words.h"
 
 namespace numberzoo {
 
@@ -17,14 +18,6 @@ bool parseNumber(const std::string& word, double* out) {
     if (end != word.c_str() + word.size() || !std::isfinite(v)) return false;
     *out = v;
     return true;
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    std::string w;
-    while (in >> w) out.push_back(w);
-    return out;
 }
 
 // Everything after the first `n` words, as written (for texts with spaces).
@@ -110,7 +103,7 @@ ScriptParseResult parseScript(const std::string& source) {
         std::string line = source.substr(lineStart, end - lineStart);
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line = line.substr(0, hash);
-        const std::vector<std::string> w = words(line);
+        const std::vector<std::string> w = engine::splitWords(line);
         if (w.empty()) continue;
         ScriptCommand c;
         c.line = lineNo;

@@ -17,7 +17,6 @@
 // Dependencies: web_storage.js (localStorage).
 #include "engine/platform/web/web_store.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/words.h"
 #include "engine/platform/web/web_glue.h"
 
 namespace engine {
@@ -39,14 +39,6 @@ std::string take(char* text, bool* present = nullptr) {
     std::string s(text);
     std::free(text);
     return s;
-}
-
-bool parseWhole(const std::string& text, long long* out) {
-    if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) return false;
-    char* end = nullptr;
-    errno = 0;
-    *out = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && end && *end == '\0';
 }
 
 class WebStore : public KeyValueStore {
@@ -205,9 +197,9 @@ bool decodeStoredValue(const std::string& text, StoreEntry* e) {
     if (colon == std::string::npos) return false;
     const std::string type = text.substr(0, colon), value = text.substr(colon + 1);
     if (type == "int") {
-        long long v = 0;
+        int32_t v = 0;
         // The game's integers are 32-bit: a wider one was not written by us.
-        if (!parseWhole(value, &v) || v < INT32_MIN || v > INT32_MAX) return false;
+        if (!parseInteger(value, &v)) return false;
         e->type = StoreEntry::Type::Integer;
         e->integer = v;
         return true;
