@@ -1,7 +1,7 @@
 // The words and whole numbers of the line-based text files the engine and
 // the game read (font metrics, scripts, stored settings), read alike on every
-// platform and without C++'s streams: their locale machinery is a sixth of
-// the page's program, and compiled on first use during the start.
+// platform and without C++'s streams, whose locale machinery, linked in by
+// a single use, was nearly a fifth of the page's program.
 #pragma once
 
 #include <cerrno>
