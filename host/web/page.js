@@ -13,8 +13,10 @@
   var playAgain = document.getElementById('play-again');
   var logLines = [];
   var scene = '';  // the player's scene, '' in a transition or with no game
-  var readyResolve;
-  var ready = new Promise(function (resolve) { readyResolve = resolve; });
+  var readyResolve, readyReject;
+  var ready = new Promise(function (resolve, reject) { readyResolve = resolve; readyReject = reject; });
+  ready.catch(function () {});  // told through programStopped
+  var stopped = null;  // why the game's program stopped for good, once it has
 
   function fetchOk(url, kind) {
     return fetch(url).then(function (r) {
@@ -345,12 +347,14 @@
     return compiled;
   }
 
-  // The "play again" picture, drawn from the game's own art.
+  // The "play again" picture, drawn from the game's own art: from its files,
+  // without asking the network again, or from the site where they are not
+  // there (a program that stopped before it had them).
   function artUrl(name) {
     try {
       return URL.createObjectURL(new Blob([Module.FS.readFile(pictureDir() + '/' + name)], {type: 'image/png'}));
     } catch (e) {
-      return '';
+      return 'pictures/' + pictures + '/' + encodeURIComponent(name);
     }
   }
   // Made once the menu has been drawn (or when first shown, if sooner): the
@@ -372,6 +376,11 @@
   function startAgain(e) {
     if (e) e.preventDefault();
     if (playAgain.hidden) return;
+    // A program that has stopped cannot start a game: the page starts anew.
+    if (stopped) {
+      location.reload();
+      return;
+    }
     // The picture stays until a game has really started: one still being
     // wound down refuses, and the next touch tries again.
     if (Module._numberzoo_play_again() === 1) playAgain.hidden = true;
@@ -382,7 +391,7 @@
   });
 
   // --- Scripted runs: the script format of docs/scripted-runs.md ------------
-  var run = null;  // the run in progress: {resolve, screenshots}
+  var run = null;  // the run in progress: {resolve, reject, screenshots}
 
   // `text`: a string, the bytes of a fetched file, or null for a script that
   // could not be fetched. Only as many bytes as the game reads are copied in:
@@ -392,7 +401,8 @@
     if (run) return Promise.reject(new Error('a scripted run is already going'));
     return ready.then(function () {
       return new Promise(function (resolve, reject) {
-        run = {resolve: resolve, screenshots: {}};
+        if (stopped) throw stopped;
+        run = {resolve: resolve, reject: reject, screenshots: {}};
         playAgain.hidden = true;
         sceneChanged('');
         var seed = options.seed === undefined ? 0 : Number(options.seed);
@@ -464,6 +474,36 @@
                   audio: parseLines(r.audio), host: parseLines(r.host), log: r.log});
   }
 
+  // A fault in the game's program (a wasm trap, an abort, or an error out of
+  // one of its frames or callbacks) leaves it drawing no more frames, or
+  // drawing from a broken state. The page then stops it for good (no
+  // callback of it runs again), silences it and shows the "play again"
+  // picture, whose touch loads the page anew: a child is never left in
+  // front of a frozen game. A scripted run in progress fails with the fault.
+  function programStopped(reason) {
+    if (stopped) return;
+    stopped = reason instanceof Error ? reason : new Error(String(reason));
+    console.error('the game stopped: ' + stopped.message);
+    try {
+      if (typeof abort === 'function') abort(stopped.message);
+    } catch (e) { /* abort() throws to end whoever called it: here, nobody */ }
+    if (Module.stopSound) Module.stopSound();
+    readyReject(stopped);
+    if (run) {
+      var failed = run;
+      run = null;
+      failed.reject(stopped);
+    }
+    sceneChanged('');
+    loading.hidden = true;
+    offerPlayAgain();
+  }
+  window.addEventListener('error', function (e) {
+    // A trap surfaces here when the browser, not the runtime, called into
+    // the program (an input event, a timer).
+    if (e.error instanceof WebAssembly.RuntimeError) programStopped(e.error);
+  });
+
   // Told to the page's listeners (pwa.js takes a new build on the menu).
   function sceneChanged(name) {
     if (name === scene) return;
@@ -485,10 +525,16 @@
       programCompiling.then(function (module) {
         return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
       }).catch(function (err) {
-        console.error('numberzoo.wasm: ' + err);
-        if (typeof abort === 'function') abort(err);
+        programStopped(new Error('numberzoo.wasm: ' + (err && err.message ? err.message : err)));
       });
       return {};
+    },
+    onAbort: function (what) { programStopped(new Error('aborted: ' + what)); },
+    // What the runtime throws out of a frame or a callback of the program
+    // (or of main): only a normal end of main is no fault.
+    quit: function (status, thrown) {
+      if (!(thrown && thrown.name === 'ExitStatus')) programStopped(thrown);
+      throw thrown;
     },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
@@ -525,7 +571,7 @@
         requestAnimationFrame(function () {
           setTimeout(function () {
             preparePlayAgain();
-            if (script === null) Module.makeSound();
+            if (script === null && !stopped) Module.makeSound();
           }, 0);
         });
         readyResolve();
@@ -550,7 +596,8 @@
   };
 
   window.numberZoo = {
-    // Resolves once the game has started.
+    // Resolves once the game has started; fails with the fault if its
+    // program stopped before.
     ready: ready,
     // The picture set this page fetched ('1x' or '2x'); the service worker
     // is registered for it (pwa.js).
@@ -570,6 +617,9 @@
     outputPeak: function () { return Module.outputPeak ? Module.outputPeak() : 0; },
     // True while the "play again" picture waits for a touch.
     ended: function () { return !playAgain.hidden; },
+    // Why the game's program stopped for good ('' while it runs): the
+    // "play again" picture then loads the page anew.
+    stopped: function () { return stopped ? stopped.message : ''; },
     // Runs a script (docs/scripted-runs.md) on a fresh game, silent, as fast
     // as the page can: resolves to {exitCode, dumps: {path: dump},
     // screenshots: {path: PNG data URL}, audio: [...], host: [...], log}. The
@@ -579,8 +629,10 @@
     // Milliseconds of game work (input, updates, drawing) of each of the last
     // animation frames, oldest first.
     frameTimes: function () { return (Module.frameTimes || []).slice(); },
+    // Starts a new game where none plays: false during a run, while the last
+    // one still winds down, or once the program has stopped.
     play: function () {
-      if (run) return false;
+      if (run || stopped) return false;
       var started = Module._numberzoo_play_again() === 1;
       if (started) playAgain.hidden = true;
       return started;

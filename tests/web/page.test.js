@@ -276,6 +276,75 @@ test("the browser's back and Escape, quick or slow, are the Back key: out of an 
   await tab.page.close();
 });
 
+// A fault in the game's program, each way one comes: the page stops it (no
+// frame of it runs again), silences it and shows the play-again picture, whose
+// touch loads the page anew, which plays.
+const FAULTS = [
+  ['an error out of one of its frames (the drawing fails)', () => {
+    for (const name of ['drawElements', 'drawArrays']) {
+      WebGLRenderingContext.prototype[name] = () => { throw new Error('the drawing failed'); };
+    }
+  }],
+  // Called by a timer, not by its frame loop: it reads past the end of its memory.
+  ['a trap outside its frames', () => {
+    setTimeout(() => Module._numberzoo_run(Module.HEAPU8.length - 8, 64, 0, 0));
+  }],
+];
+for (const [fault, cause] of FAULTS) {
+  test(`${fault}: the game stops, silent, and a touch starts the page anew`, { skip }, async () => {
+    const tab = await openGame();
+    await sleep(1200);
+    await tab.page.evaluate(cause);
+    await tab.page.waitForFunction(() => window.numberZoo.ended() && window.numberZoo.stopped() !== '');
+    const frames = await tab.page.evaluate(() => JSON.stringify(window.numberZoo.frameTimes()));
+    await sleep(500);
+    assert.equal(await tab.page.evaluate(() => JSON.stringify(window.numberZoo.frameTimes())), frames, 'no frame after the fault');
+    assert.equal((await tab.page.evaluate(() => window.numberZoo.soundState())).contextState, 'closed');
+    assert.equal(await tab.page.evaluate(() => window.numberZoo.play()), false);
+    assert.equal(tab.consoleErrors().filter((line) => /^the game stopped: /.test(line)).length, 1, tab.consoleErrors().join('\n'));
+    await Promise.all([tab.page.waitForNavigation(), tab.page.click('#play-again')]);
+    await waitForGame(tab.page);
+    await waitForScreen(tab.page, 'menu');
+    assert.equal(await tab.page.evaluate(() => window.numberZoo.stopped()), '');
+    await tap(tab.page, 900, 660);
+    await waitForScreen(tab.page, 'learn');
+    await tab.page.close();
+  });
+}
+
+test('a scripted run whose game stops fails with the fault instead of waiting for ever', { skip }, async () => {
+  const tab = await openGame();
+  const outcome = tab.page.evaluate(() => window.numberZoo.run('wait 3600\n').then(() => 'finished', (e) => `failed: ${e.message}`));
+  await sleep(300);
+  await tab.page.evaluate(FAULTS[1][1]);
+  assert.match(await outcome, /^failed: .*memory access out of bounds/);
+  await assert.rejects(tab.page.evaluate(() => window.numberZoo.run('wait 1\n')), /memory access out of bounds/);
+  assert.equal(await tab.page.evaluate(() => window.numberZoo.ended()), true);
+  await tab.page.close();
+});
+
+test('a program that does not compile (its download cut short): the page says so, and a touch tries again', { skip }, async () => {
+  const whole = fs.readFileSync(path.join(SITE, 'numberzoo.wasm'));
+  let cut = true;
+  const host = await startServer({ root: SITE, extra: { '/numberzoo.wasm': () => (cut ? whole.subarray(0, whole.length >> 1) : whole) } });
+  const tab = await openTab(browser);
+  try {
+    await tab.page.goto(`${host.origin}/`);
+    await tab.page.waitForFunction(() => window.numberZoo.ended());
+    assert.match(await tab.page.evaluate(() => window.numberZoo.stopped()), /^numberzoo\.wasm: /);
+    assert.equal(await tab.page.evaluate(() => document.getElementById('loading').hidden), true);
+    // Its picture is drawn from the site's files: the game never had them.
+    await tab.page.waitForFunction(() => [...document.querySelectorAll('#play-again img')].every((img) => img.complete && img.naturalWidth > 0));
+    cut = false;
+    await Promise.all([tab.page.waitForNavigation(), tab.page.click('#play-again')]);
+    await waitForGame(tab.page);
+    await waitForScreen(tab.page, 'menu');
+  } finally {
+    await tab.page.close();
+    await host.stop();
+  }
+});
+
 test('touch as on the desktop: each activity opens from its button and leaves by its back button', { skip }, async () => {
   const tab = await openGame({ touch: true, viewport: { width: 1024, height: 768 } });
   await sleep(1200);

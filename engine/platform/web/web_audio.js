@@ -23,7 +23,9 @@ mergeInto(LibraryManager.library, {
                      // which the start has none to spare for: the page asks
                      // for it once the menu is drawn (Module.makeSound), or a
                      // first touch does.
-                     "Module['makeSound'] = function() { nzAudio.context(); };",
+                     "Module['makeSound'] = function() { nzAudio.context(); };" +
+                     // The game stopped for good (page.js): its sound ends with it.
+                     "Module['stopSound'] = function() { nzAudio.stop(); };",
   $nzAudio: {
     ctx: null,
     master: null,   // the master output (output())
@@ -163,6 +165,12 @@ mergeInto(LibraryManager.library, {
       if (!ctx || !nzAudio.unlocked) return;
       if (hidden) ctx.suspend().catch(function() {});
       else ctx.resume().catch(function() {});
+    },
+    // For good: a closed context plays nothing, and every call on it above
+    // stays harmless (its promises' refusals are caught).
+    stop: function() {
+      var ctx = nzAudio.ctx;
+      if (ctx && ctx.state !== 'closed') ctx.close().catch(function() {});
     },
     onUnlocked: function() {
       if (nzAudio.unlocked) return;
