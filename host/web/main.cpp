@@ -12,6 +12,7 @@
 // frames an animation frame, and hands the results to the page.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -242,10 +243,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned numberzoo_script_limit() {
 }
 
 // Plays `length` bytes at `text`, a script named `name` in its error lines,
-// with `seed`; no text: the page could not fetch it.
-extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, unsigned length, const char* name, unsigned seed) {
-    // A bad script stops the run before anything else happens: the game on
-    // the page plays on.
+// with the seed written in `seedText` (as --seed takes it); no text: the page
+// could not fetch it.
+extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, unsigned length, const char* name,
+                                                   const char* seedText) {
+    // A bad seed or script stops the run before anything else happens, as
+    // the desktop refuses them: the game on the page plays on.
+    uint64_t seed = 0;
+    const std::string badSeed = numberzoo::takeSeed(seedText ? seedText : "", &seed);
+    if (!badSeed.empty()) {
+        const std::string line = "numberzoo: " + badSeed;
+        nz_page_log(int(engine::LogLevel::Error), line.c_str());
+        nz_page_run_finished(runResult(2, nullptr, line + "\n").c_str());
+        return;
+    }
     const std::string scriptName = name ? name : "script";
     numberzoo::ScriptParseResult script;
     if (text) script = numberzoo::parseScript(std::string(text, length));

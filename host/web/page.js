@@ -405,7 +405,8 @@
         run = {resolve: resolve, reject: reject, screenshots: {}};
         playAgain.hidden = true;
         sceneChanged('');
-        var seed = options.seed === undefined ? 0 : Number(options.seed);
+        // Read as the desktop reads --seed: digits only, below 2^64.
+        var seed = options.seed === undefined ? '0' : String(options.seed);
         var name = String(options.name || 'script');
         var bytes = null, limit = Module._numberzoo_script_limit();
         if (text instanceof Uint8Array) {
@@ -417,9 +418,10 @@
           bytes = bytes.subarray(0, Math.min(new TextEncoder().encodeInto(String(text), bytes).written, limit));
         }
         var textPtr = bytes ? Module._malloc(bytes.length + 1) : 0, namePtr = stringToHeap(name);
+        var seedPtr = stringToHeap(seed);
         try {
           if (bytes) Module.HEAPU8.set(bytes, textPtr);
-          Module._numberzoo_run(textPtr, bytes ? bytes.length : 0, namePtr, seed >>> 0);
+          Module._numberzoo_run(textPtr, bytes ? bytes.length : 0, namePtr, seedPtr);
         } catch (err) {
           // Whatever went wrong, the next run and play() are not refused for good.
           run = null;
@@ -427,6 +429,7 @@
         } finally {
           Module._free(textPtr);
           Module._free(namePtr);
+          Module._free(seedPtr);
         }
       });
     });

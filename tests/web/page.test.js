@@ -285,9 +285,14 @@ const FAULTS = [
       WebGLRenderingContext.prototype[name] = () => { throw new Error('the drawing failed'); };
     }
   }],
-  // Called by a timer, not by its frame loop: it reads past the end of its memory.
+  // Called by a timer, not by its frame loop: it reads a script past the end
+  // of its memory.
   ['a trap outside its frames', () => {
-    setTimeout(() => Module._numberzoo_run(Module.HEAPU8.length - 8, 64, 0, 0));
+    setTimeout(() => {
+      const seed = Module._malloc(2);
+      Module.HEAPU8.set([0x30, 0], seed);
+      Module._numberzoo_run(Module.HEAPU8.length - 8, 64, 0, seed);
+    });
   }],
 ];
 for (const [fault, cause] of FAULTS) {

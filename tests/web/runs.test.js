@@ -133,6 +133,31 @@ test('a bad script line names itself and runs nothing, as on the desktop', { ski
   assert.deepEqual(web.audio, []);
 });
 
+// The seed as the desktop reads --seed: one past 2^32 plays the desktop's
+// game (not another one's, cut to 32 bits), one it refuses is refused in its
+// words and runs nothing.
+test('a seed is read as on the desktop: a large one plays its game, a bad one is refused', { skip }, async () => {
+  await assertScriptsRun();
+  const script = 'wait 1\ntap 900 340\nwait 2\ndump find.json\n';
+  const large = '4294967301';
+  const native = runNative(script, { seed: large });
+  const web = await runInPage(tab.page, script, large);
+  assert.equal(native.exitCode, 0, native.stderr);
+  assert.equal(web.exitCode, 0, web.log);
+  assert.deepEqual(dumpDifferences(native.dumps['find.json'], web.dumps['find.json']), []);
+  assert.notDeepEqual(web.dumps['find.json'], (await runInPage(tab.page, script, 5)).dumps['find.json'], 'the seed is not cut to 32 bits');
+  for (const bad of ['18446744073709551616', '-1', '12abc', '']) {
+    const refused = await runInPage(tab.page, script, bad);
+    const desktop = runNative(script, { seed: bad });
+    assert.equal(refused.exitCode, 2, bad);
+    assert.equal(desktop.exitCode, 2, bad);
+    const reason = desktop.stderr.trim().split('\n')[0];
+    assert.match(reason, /^numberzoo: --seed needs /, bad);
+    assert.ok(refused.log.includes(reason), `${bad}: ${refused.log}`);
+    assert.deepEqual(refused.dumps, {}, bad);
+  }
+});
+
 // The desktop's end-to-end play, in the page: each activity played through,
 // the music switched off and still off on the menu.
 test('a child plays every activity in the page', { skip }, async () => {
