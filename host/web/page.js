@@ -423,9 +423,11 @@
           if (bytes) Module.HEAPU8.set(bytes, textPtr);
           Module._numberzoo_run(textPtr, bytes ? bytes.length : 0, namePtr, seedPtr);
         } catch (err) {
-          // Whatever went wrong, the next run and play() are not refused for good.
+          // Whatever went wrong, the next run and play() are not refused for
+          // good; but a trap leaves no program to run them.
           run = null;
           reject(err);
+          if (err instanceof WebAssembly.RuntimeError) programStopped(err);
         } finally {
           Module._free(textPtr);
           Module._free(namePtr);

@@ -317,16 +317,34 @@ for (const [fault, cause] of FAULTS) {
   });
 }
 
-test('a scripted run whose game stops fails with the fault instead of waiting for ever', { skip }, async () => {
-  const tab = await openGame();
-  const outcome = tab.page.evaluate(() => window.numberZoo.run('wait 3600\n').then(() => 'finished', (e) => `failed: ${e.message}`));
-  await sleep(300);
-  await tab.page.evaluate(FAULTS[1][1]);
-  assert.match(await outcome, /^failed: .*memory access out of bounds/);
-  await assert.rejects(tab.page.evaluate(() => window.numberZoo.run('wait 1\n')), /memory access out of bounds/);
-  assert.equal(await tab.page.evaluate(() => window.numberZoo.ended()), true);
-  await tab.page.close();
-});
+// A trap while the run plays (from a timer, as above), or in the program as
+// the page starts the run (its entry point handed a script past the end of
+// its memory).
+const RUN_FAULTS = [
+  ['while it plays', { after: FAULTS[1][1] }],
+  ['as it starts', {
+    before: () => {
+      const start = Module._numberzoo_run;
+      Module._numberzoo_run = (text, length, name, seed) => start(Module.HEAPU8.length - 8, 64, name, seed);
+    },
+  }],
+];
+for (const [when, { before: startFault, after: playFault }] of RUN_FAULTS) {
+  test(`a scripted run whose program traps ${when} fails with the fault instead of waiting for ever`, { skip }, async () => {
+    const tab = await openGame();
+    if (startFault) await tab.page.evaluate(startFault);
+    const outcome = tab.page.evaluate(() => window.numberZoo.run('wait 3600\n').then(() => 'finished', (e) => `failed: ${e.message}`));
+    if (playFault) {
+      await sleep(300);
+      await tab.page.evaluate(playFault);
+    }
+    assert.match(await outcome, /^failed: .*memory access out of bounds/);
+    assert.match(await tab.page.evaluate(() => window.numberZoo.stopped()), /memory access out of bounds/);
+    await assert.rejects(tab.page.evaluate(() => window.numberZoo.run('wait 1\n')), /memory access out of bounds/);
+    assert.equal(await tab.page.evaluate(() => window.numberZoo.ended()), true);
+    await tab.page.close();
+  });
+}
 
 test('a program that does not compile (its download cut short): the page says so, and a touch tries again', { skip }, async () => {
   const whole = fs.readFileSync(path.join(SITE, 'numberzoo.wasm'));
