@@ -175,10 +175,20 @@
   var decoders = [];  // by share: its worker, null once it is gone
   var names = null;  // the resolve of the set's names, until a worker sends them
   var asked = new Map();  // name -> {fetched, decoded, share}: the answers it waits for
+  // The last worker also compiles the game's program (compileProgram below).
+  var programShare = shares - 1;
+  var programSent = null;  // the resolve of the compiled program, until that worker answers
+  var programFromWorker = new Promise(function (resolve) { programSent = resolve; });
+  function programAnswered(module) {
+    var resolve = programSent;
+    programSent = null;
+    if (resolve) resolve(module);
+  }
   function decoderGone(share) {
     if (!decoders[share]) return;
     decoders[share].terminate();
     decoders[share] = null;
+    if (share === programShare) programAnswered(null);
     if (names && !decoders.some(Boolean)) {
       names(null);
       names = null;
@@ -194,6 +204,10 @@
     decoders.forEach(function (worker, share) { decoderGone(share); });
   }
   function answered(data) {
+    if (data.program || data.programError) {
+      programAnswered(data.program || null);
+      return;
+    }
     if (data.names || data.indexError) {
       var resolve = names;
       names = null;
@@ -217,8 +231,9 @@
   }
   try {
     for (var share = 0; share < shares; ++share) {
-      var worker = new Worker('picture-decoder.js?' + new URLSearchParams(
-          {index: 'pictures/index.json', set: pictures, folder: 'pictures/', share: share, shares: shares}));
+      var task = {index: 'pictures/index.json', set: pictures, folder: 'pictures/', share: share, shares: shares};
+      if (share === programShare) task.program = 'numberzoo.wasm';
+      var worker = new Worker('picture-decoder.js?' + new URLSearchParams(task));
       worker.onmessage = function (e) { answered(e.data); };
       worker.onerror = decoderGone.bind(null, share);
       decoders.push(worker);
@@ -226,6 +241,7 @@
   } catch (err) {
     decodersGone();
   }
+  if (!decoders[programShare]) programAnswered(null);
 
   // {name, bytes, decoded, decoding} for the picture at `at` in the set's
   // list, null when it cannot be fetched. `decoded` gets the pixels once they
@@ -331,20 +347,27 @@
   var apartNaming = fetchApartNames();
   var programCompiling = compileProgram();
 
-  // The program is fetched and compiled from here, as the page's scripts
-  // start, rather than once numberzoo.js has been parsed and run (at a slow
-  // tablet's pace a third of a second later). Streamed: compiled while its
-  // bytes arrive; from its bytes where the server does not say application/wasm.
+  // The program is fetched and compiled as the page's scripts start, rather
+  // than once numberzoo.js has been parsed and run (at a slow tablet's pace a
+  // third of a second later): by a picture worker, which hands it over
+  // compiled, so that the page's thread takes in none of its bytes (at 4x
+  // the start from the app's cache had the program running 60-100 ms
+  // sooner); by the page where no worker can.
   function compileProgram() {
-    var streamed = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('numberzoo.wasm'))
-                                                : Promise.reject(new Error('no streaming compilation'));
-    var compiled = streamed.catch(function () {
-      return fetchOk('numberzoo.wasm').then(function (bytes) { return WebAssembly.compile(bytes); });
-    });
+    var compiled = programFromWorker.then(function (module) { return module || compileHere(); });
     // Told once the runtime asks for it (Module.instantiateWasm), not as an
     // unhandled rejection before.
     compiled.catch(function () {});
     return compiled;
+  }
+  // Streamed: compiled while its bytes arrive; from its bytes where the
+  // server does not say application/wasm.
+  function compileHere() {
+    var streamed = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('numberzoo.wasm'))
+                                                : Promise.reject(new Error('no streaming compilation'));
+    return streamed.catch(function () {
+      return fetchOk('numberzoo.wasm').then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
   }
 
   // The "play again" picture, drawn from the game's own art: from its files,

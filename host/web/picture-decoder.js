@@ -14,6 +14,10 @@
 // sets (a JSON object, set name -> file names), the set wanted, the folder
 // holding the sets, and which of N workers this one is (the pictures at K,
 // K + N, K + 2N... of the set's list are its own; 0 and 1 when not given).
+// One worker is also given program=URL: the game's program, which it fetches
+// and compiles, streamed, before anything else, and hands to the page
+// compiled ({program}: a WebAssembly.Module, or {programError}), so that the
+// page's thread does not take in the program's bytes either.
 // Messages out: {names} (the set's file names), or {indexError}; then, for
 // each of its names, {name, bytes} (an ArrayBuffer of the file) or
 // {name, fetchError}, and for a fetched file
@@ -101,6 +105,26 @@ function reason(err) {
   return String(err && err.message ? err.message : err);
 }
 
+// Streamed: compiled while its bytes arrive; from its bytes where the server
+// does not say application/wasm.
+async function compiled(url) {
+  if (WebAssembly.compileStreaming) {
+    try {
+      return await WebAssembly.compileStreaming(fetch(url));
+    } catch (err) { /* compiled from its bytes below */ }
+  }
+  return WebAssembly.compile(await fetched(url));
+}
+
+async function sendProgram(url) {
+  try {
+    const program = await compiled(url);
+    self.postMessage({ program });
+  } catch (err) {
+    self.postMessage({ programError: reason(err) });
+  }
+}
+
 async function fetched(url) {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`${url}: ${response.status}`);
@@ -135,6 +159,7 @@ async function fetchAndDecode(name, url) {
 
 (async () => {
   const asked = new URL(self.location.href).searchParams;
+  if (asked.get('program')) sendProgram(asked.get('program'));
   const index = asked.get('index') || '';
   const set = asked.get('set') || '';
   const folder = asked.get('folder') || '';

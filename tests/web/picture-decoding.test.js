@@ -5,9 +5,10 @@
 // browser without ImageDecoder) give the same screenshots to the last bit, in
 // both picture sets, premultiplied edges included; and the pictures the
 // screens showed were taken from the page's, not decoded again. The workers
-// also fetch the pictures, each its share of the set: one that goes away
-// after a few leaves the page to fetch the rest of its share itself, the
-// other goes on with its own, and the game starts with every one.
+// also fetch the pictures, each its share of the set, and one of them compiles
+// the program: one that goes away after a few leaves the page to fetch the
+// rest of its share (and the program) itself, the other goes on with its
+// own, and the game starts with every one.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -48,14 +49,16 @@ async function runAt(deviceScaleFactor, { worker, from = server, cores }) {
     if (cores) await tab.page.evaluateOnNewDocument((n) => Object.defineProperty(navigator, 'hardwareConcurrency', { get: () => n }), cores);
     await tab.page.goto(`${from.origin}/?script=decoding.txt&seed=3`);
     await tab.page.waitForFunction(() => window.numberZoo && window.numberZoo.lastRun, { timeout: 60000, polling: 100 });
-    const { run, left, set, handed } = await tab.page.evaluate(() => ({
+    const { run, left, set, handed, programByPage } = await tab.page.evaluate(() => ({
       run: window.numberZoo.lastRun,
+      // The page's own requests: a worker's are not among them.
+      programByPage: performance.getEntriesByType('resource').some((e) => e.name.endsWith('/numberzoo.wasm')),
       handed: window.numberZoo.picturesDecoded(),
       left: [...(Module.decodedPictures || new Map()).keys()].map((p) => p.replace(/^.*\//, '')),
       set: window.numberZoo.pictureSet,
     }));
     const decoderAsked = tab.requests.some((u) => new URL(u).pathname.endsWith('/picture-decoder.js'));
-    return { run, left, set, handed, decoderAsked, errors: tab.errors };
+    return { run, left, set, handed, programByPage, decoderAsked, errors: tab.errors };
   } finally {
     await tab.page.close();
   }
@@ -83,6 +86,8 @@ for (const deviceScaleFactor of [1, 2]) {
       assert.deepEqual(r.errors, []);
     }
     assert.ok(ahead.decoderAsked && !itself.decoderAsked);
+    // The program too is compiled by a worker where there is one.
+    assert.deepEqual([ahead.programByPage, itself.programByPage], [false, true]);
     assert.equal(itself.handed, 0);
     // The start waits for the decoder only while it keeps up, so on a busy
     // machine a few may be left to the game; the pictures handed over that
@@ -101,19 +106,20 @@ for (const deviceScaleFactor of [1, 2]) {
   });
 }
 
-// In place of picture-decoder.js: the first of two workers answers the
-// index and three pictures of its share (fetched, not decoded), then fails;
-// the second is the real decoder.
-const DYING_DECODER = `
+// In place of picture-decoder.js: one of two workers answers the index and
+// three pictures of its share (fetched, not decoded), then fails; the other
+// is the real decoder. The second worker is also the one asked to compile
+// the program: when it is the one that fails, the page compiles it itself.
+const dyingDecoder = (dies) => `
 const asked = new URL(self.location.href).searchParams;
-if (asked.get('share') === '1') {
+if (asked.get('share') !== '${dies}') {
   importScripts('/real-decoder.js');
 } else {
   (async () => {
     const [index, set, folder] = ['index', 'set', 'folder'].map((k) => asked.get(k));
     const names = (await (await fetch(index)).json())[set];
     self.postMessage({ names });
-    for (const name of names.filter((n, at) => at % 2 === 0).slice(0, 3)) {
+    for (const name of names.filter((n, at) => at % 2 === ${dies}).slice(0, 3)) {
       const bytes = await (await fetch(folder + set + '/' + encodeURIComponent(name))).arrayBuffer();
       self.postMessage({ name, bytes }, [bytes]);
       self.postMessage({ name, error: 'not decoded here' });
@@ -122,29 +128,34 @@ if (asked.get('share') === '1') {
   })();
 }`;
 
-test('one of two decoders fails after a few pictures: the page fetches the rest of its share, the other decodes its own', { skip }, async () => {
-  const real = fs.readFileSync(path.join(SITE, 'picture-decoder.js'));
-  const dying = await startServer({
-    root: SITE,
-    extra: { '/decoding.txt': SCRIPT, '/picture-decoder.js': DYING_DECODER, '/real-decoder.js': real },
-  });
-  try {
-    const r = await runAt(1, { worker: true, from: dying, cores: 8 });
-    const itself = await runAt(1, { worker: false });
-    assert.equal(r.run.exitCode, 0, r.run.log);
-    assert.doesNotMatch(r.run.log, /placeholder/);
-    assert.deepEqual(r.errors, []);
-    const index = JSON.parse(fs.readFileSync(path.join(SITE, 'pictures/index.json'), 'utf8'))['1x'];
-    // A scripted run waits for every picture a working decoder takes.
-    assert.equal(r.handed, index.filter((name, at) => at % 2 === 1).length);
-    const asked = (name) => dying.log.filter((e) => e.path === `/pictures/1x/${name}` && e.status === 200).length;
-    // Each picture once: the three the failing worker had and the rest of
-    // its share by the page, the other share by its own worker.
-    assert.deepEqual(index.filter((name) => asked(name) !== 1), []);
-    for (const [name, shot] of Object.entries(r.run.screenshots)) {
-      assert.equal(samePixels(shot, itself.run.screenshots[name]), '', name);
+for (const [dies, which] of [[0, 'the first of two decoders'], [1, 'the decoder that compiles the program']]) {
+  test(`${which} fails after a few pictures: the page fetches the rest of its share (and the program), the other decodes its own`, { skip }, async () => {
+    const real = fs.readFileSync(path.join(SITE, 'picture-decoder.js'));
+    const dying = await startServer({
+      root: SITE,
+      extra: { '/decoding.txt': SCRIPT, '/picture-decoder.js': dyingDecoder(dies), '/real-decoder.js': real },
+    });
+    try {
+      const r = await runAt(1, { worker: true, from: dying, cores: 8 });
+      const itself = await runAt(1, { worker: false });
+      assert.equal(r.run.exitCode, 0, r.run.log);
+      assert.doesNotMatch(r.run.log, /placeholder/);
+      assert.deepEqual(r.errors, []);
+      const index = JSON.parse(fs.readFileSync(path.join(SITE, 'pictures/index.json'), 'utf8'))['1x'];
+      // A scripted run waits for every picture a working decoder takes.
+      assert.equal(r.handed, index.filter((name, at) => at % 2 !== dies).length);
+      const asked = (file) => dying.log.filter((e) => e.path === `/${file}` && e.status === 200).length;
+      // Each picture once: the three the failing worker had and the rest of
+      // its share by the page, the other share by its own worker; and the
+      // program once, by whichever compiled it.
+      assert.deepEqual(index.filter((name) => asked(`pictures/1x/${name}`) !== 1), []);
+      assert.equal(asked('numberzoo.wasm'), 1);
+      assert.equal(r.programByPage, dies === 1);
+      for (const [name, shot] of Object.entries(r.run.screenshots)) {
+        assert.equal(samePixels(shot, itself.run.screenshots[name]), '', name);
+      }
+    } finally {
+      await dying.stop();
     }
-  } finally {
-    await dying.stop();
-  }
-});
+  });
+}
