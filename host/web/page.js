@@ -351,8 +351,7 @@
   // than once numberzoo.js has been parsed and run (at a slow tablet's pace a
   // third of a second later): by a picture worker, which hands it over
   // compiled, so that the page's thread takes in none of its bytes (at 4x
-  // the start from the app's cache had the program running 60-100 ms
-  // sooner); by the page where no worker can.
+  // the program ran 40-90 ms sooner); by the page where no worker can.
   function compileProgram() {
     var compiled = programFromWorker.then(function (module) { return module || compileHere(); });
     // Told once the runtime asks for it (Module.instantiateWasm), not as an
