@@ -224,6 +224,12 @@ void finishRun(Game* game) {
     nz_page_run_finished(result.c_str());
 }
 
+// A run refused before it starts: its one line is its log, exit code 2.
+void refuseRun(const std::string& line) {
+    nz_page_log(int(engine::LogLevel::Error), line.c_str());
+    nz_page_run_finished(runResult(2, nullptr, line + "\n").c_str());
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int numberzoo_play_again() {
@@ -251,22 +257,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void numberzoo_run(const char* text, unsigned le
     // the desktop refuses them: the game on the page plays on.
     uint64_t seed = 0;
     const std::string badSeed = numberzoo::takeSeed(seedText ? seedText : "", &seed);
-    if (!badSeed.empty()) {
-        const std::string line = "numberzoo: " + badSeed;
-        nz_page_log(int(engine::LogLevel::Error), line.c_str());
-        nz_page_run_finished(runResult(2, nullptr, line + "\n").c_str());
-        return;
-    }
+    if (!badSeed.empty()) return refuseRun("numberzoo: " + badSeed);
     const std::string scriptName = name ? name : "script";
-    numberzoo::ScriptParseResult script;
-    if (text) script = numberzoo::parseScript(std::string(text, length));
-    if (!text || !script.ok) {
-        const std::string line = text ? numberzoo::scriptErrorLine(scriptName, script)
-                                      : numberzoo::scriptFileError(scriptName, "cannot be read");
-        nz_page_log(int(engine::LogLevel::Error), line.c_str());
-        nz_page_run_finished(runResult(2, nullptr, line + "\n").c_str());
-        return;
-    }
+    if (!text) return refuseRun(numberzoo::scriptFileError(scriptName, "cannot be read"));
+    numberzoo::ScriptParseResult script = numberzoo::parseScript(std::string(text, length));
+    if (!script.ok) return refuseRun(numberzoo::scriptErrorLine(scriptName, script));
     stopNow();
     auto* game = new Game;
     // The run's log has every line, debug trace included, as --log does.

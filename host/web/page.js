@@ -177,13 +177,10 @@
   var asked = new Map();  // name -> {fetched, decoded, share}: the answers it waits for
   // The last worker also compiles the game's program (compileProgram below).
   var programShare = shares - 1;
-  var programSent = null;  // the resolve of the compiled program, until that worker answers
-  var programFromWorker = new Promise(function (resolve) { programSent = resolve; });
-  function programAnswered(module) {
-    var resolve = programSent;
-    programSent = null;
-    if (resolve) resolve(module);
-  }
+  // Told the compiled program, or null where the page must compile it itself
+  // (a promise's first answer is the one it keeps).
+  var programAnswered;
+  var programFromWorker = new Promise(function (resolve) { programAnswered = resolve; });
   function decoderGone(share) {
     if (!decoders[share]) return;
     decoders[share].terminate();
