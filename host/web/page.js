@@ -181,9 +181,18 @@
   // (a promise's first answer is the one it keeps).
   var programAnswered;
   var programFromWorker = new Promise(function (resolve) { programAnswered = resolve; });
-  function decoderGone(share) {
+  // The worker that compiled the program, kept once its pictures are done:
+  // the browser writes the program's compiled code to its cache, for the
+  // next start, through the context that compiled it, and not at all once
+  // that context has closed.
+  var programCompiler = null;
+  var compiledByWorker = false;
+  function decoderGone(share, done) {
     if (!decoders[share]) return;
-    decoders[share].terminate();
+    var idle = true;
+    asked.forEach(function (answers) { if (answers.share === share) idle = false; });
+    if (done && idle && share === programShare && compiledByWorker) programCompiler = decoders[share];
+    else decoders[share].terminate();
     decoders[share] = null;
     if (share === programShare) programAnswered(null);
     if (names && !decoders.some(Boolean)) {
@@ -197,11 +206,13 @@
       asked.delete(name);
     });
   }
-  function decodersGone() {
-    decoders.forEach(function (worker, share) { decoderGone(share); });
+  // Every worker let go of: `done`, once they have answered for the set.
+  function decodersGone(done) {
+    decoders.forEach(function (worker, share) { decoderGone(share, done); });
   }
   function answered(data) {
     if (data.program || data.programError) {
+      compiledByWorker = Boolean(data.program);
       programAnswered(data.program || null);
       return;
     }
@@ -232,7 +243,7 @@
       if (share === programShare) task.program = 'numberzoo.wasm';
       var worker = new Worker('picture-decoder.js?' + new URLSearchParams(task));
       worker.onmessage = function (e) { answered(e.data); };
-      worker.onerror = decoderGone.bind(null, share);
+      worker.onerror = decoderGone.bind(null, share, false);
       decoders.push(worker);
     }
   } catch (err) {
@@ -306,7 +317,7 @@
         if (finished) return;
         finished = true;
         clearTimeout(stall);
-        decodersGone();
+        decodersGone(true);
         resolve(files);
       };
       var watch = function () {

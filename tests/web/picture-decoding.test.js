@@ -13,7 +13,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { SITE, launchBrowser, openTab, pngOfDataUrl, siteIsBuilt } from './lib/browser.js';
+import { SITE, launchBrowser, openTab, pngOfDataUrl, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { sleep } from './lib/game.js';
 import { decodePng } from './lib/compare.js';
 import { startServer } from './lib/server.js';
 import { skipUnless } from './lib/needs.js';
@@ -159,3 +160,54 @@ for (const [dies, which] of [[0, 'the first of two decoders'], [1, 'the decoder 
     }
   });
 }
+
+const CACHE_EVENTS = ['disabled-by-default-devtools.timeline', 'v8.wasm'];
+// The names of the browser's compiled-code cache events in a trace.
+async function cacheEvents(page, traced) {
+  await page.tracing.start({ categories: CACHE_EVENTS });
+  await traced();
+  const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString());
+  return new Set(trace.traceEvents.map((e) => e.name).filter((name) => /^v8\.wasm\.(cachedModule|moduleCacheHit)$/.test(name)));
+}
+
+// The browser keeps a program's compiled code in its cache, written once
+// enough of it has been optimised, through the context that compiled it: the
+// worker, which must still be there then. This browser is told to write it at
+// each step (as it comes, it waits for a quiet spell of its compiler, which
+// a menu's few seconds may not give).
+test('the program a worker compiled goes to the browser\'s code cache, and a later start takes it from there', { skip }, async () => {
+  const own = await launchBrowser({ args: ['--js-flags=--wasm-caching-timeout-ms=0'] });
+  const visit = async (during) => {
+    const tab = await openTab(own);
+    try {
+      return await during(tab.page, async () => {
+        await tab.page.goto(`${server.origin}/`);
+        await waitForGame(tab.page);
+        await tab.page.evaluate(() => navigator.serviceWorker.ready);
+      });
+    } finally {
+      await tab.page.close();
+    }
+  };
+  try {
+    // The first visit's program comes from the network, the next ones' from
+    // the app's cache: the second writes that one's compiled code, the
+    // third takes it.
+    await visit(async (page, start) => { await start(); await sleep(1000); });
+    const written = await visit(async (page, start) => {
+      await start();
+      for (let tries = 0; tries < 10; ++tries) {
+        if ((await cacheEvents(page, () => sleep(2000))).has('v8.wasm.cachedModule')) {
+          await sleep(500);
+          return true;
+        }
+      }
+      return false;
+    });
+    assert.ok(written, 'the browser wrote the compiled program');
+    const third = await visit((page, start) => cacheEvents(page, start));
+    assert.ok(third.has('v8.wasm.moduleCacheHit'), 'the start took the compiled program from the browser\'s cache');
+  } finally {
+    await own.close();
+  }
+});
