@@ -8,7 +8,9 @@
 // also fetch the pictures, each its share of the set, and one of them compiles
 // the program: one that goes away after a few leaves the page to fetch the
 // rest of its share (and the program) itself, the other goes on with its
-// own, and the game starts with every one.
+// own, and the game starts with every one. The one that compiled the program
+// stays, so that the browser's code cache gets the compiled program for a
+// later start.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

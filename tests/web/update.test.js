@@ -102,6 +102,9 @@ async function hideAndShow(page, whileHidden = async () => {}) {
   await other.close();
 }
 
+// The browser's own fetch of an icon index.html names for the tab.
+const tabIcon = (e) => e.dest === 'image' && (e.path === '/icon.svg' || e.path.startsWith('/icons/'));
+
 test('a tab kept open takes a new build on the menu, whole, and not while an activity plays', { skip }, async () => {
   const copy = copySite(SITE);
   const first = makeInstallable(copy);
@@ -139,7 +142,9 @@ test('a tab kept open takes a new build on the menu, whole, and not while an act
     // Only what changed came over the network (the worker's script is asked
     // for at every check, and the browser compares it): the rest of the new
     // build is this browser's HTTP cache's, checked against the new hashes.
-    const sent = host.log.slice(before).filter((e) => e.bytes > 0).map((e) => e.path);
+    // The tab's icons the browser fetches on its own, past any service
+    // worker, whenever it likes: they are not the update's.
+    const sent = host.log.slice(before).filter((e) => e.bytes > 0 && !tabIcon(e)).map((e) => e.path);
     assert.deepEqual([...new Set(sent)].sort(), ['/index.html', '/sw.js'], `the update sent ${sent.join(' ')}`);
     assert.equal(await controllingBuild(tab.page), second);
     assert.deepEqual(Object.keys(await cachedFiles(tab.page)), [cacheName(host.origin, second)]);

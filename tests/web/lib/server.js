@@ -45,7 +45,9 @@ export async function startServer({ root, extra = {}, types = {}, timeLimitMs = 
   const sockets = new Set();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
-    const entry = { method: req.method, path: url.pathname, search: url.search, status: 0, bytes: 0, at: Date.now() };
+    // dest: what the browser said it wants the file for (Sec-Fetch-Dest):
+    // "image" for the tab's icon, which the browser fetches on its own.
+    const entry = { method: req.method, path: url.pathname, search: url.search, status: 0, bytes: 0, at: Date.now(), dest: req.headers['sec-fetch-dest'] ?? '' };
     log.push(entry);
     const send = (status, type, body) => {
       entry.status = status;
