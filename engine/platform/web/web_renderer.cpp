@@ -39,20 +39,24 @@ varying vec4 v_color;
 void main() { gl_FragColor = texture2D(u_texture, v_uv) * v_color; }
 )";
 
+// Compiled without asking how it went: each question waits for the
+// browser's graphics process, and the program's link tells for both.
 unsigned compile(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
+    if (!shader) return 0;
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+// Says so when the shader did not compile (asked once the link has failed).
+void logCompileFailure(GLuint shader) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char text[512] = {};
-        glGetShaderInfoLog(shader, sizeof text - 1, nullptr, text);
-        log(LogLevel::Error, "renderer: shader does not compile (%s)", text);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (ok) return;
+    char text[512] = {};
+    glGetShaderInfoLog(shader, sizeof text - 1, nullptr, text);
+    log(LogLevel::Error, "renderer: shader does not compile (%s)", text);
 }
 
 // Current only if already made: what lets go of GL objects never makes one.
@@ -305,20 +309,25 @@ bool WebRenderer::onCanvas() {
 bool WebRenderer::setUp() {
     const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_uv");
-    glBindAttribLocation(program, 2, "a_color");
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    const GLuint program = vs && fs ? glCreateProgram() : 0;
     GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (program) {
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glBindAttribLocation(program, 0, "a_position");
+        glBindAttribLocation(program, 1, "a_uv");
+        glBindAttribLocation(program, 2, "a_color");
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            logCompileFailure(vs);
+            logCompileFailure(fs);
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
     if (!ok) {
-        glDeleteProgram(program);
+        if (program) glDeleteProgram(program);
         return false;
     }
     program_ = program;
