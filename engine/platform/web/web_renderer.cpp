@@ -324,10 +324,11 @@ bool WebRenderer::setUp() {
             logCompileFailure(fs);
         }
     }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    // GL lets go of nothing for a 0.
+    glDeleteShader(vs);
+    glDeleteShader(fs);
     if (!ok) {
-        if (program) glDeleteProgram(program);
+        glDeleteProgram(program);
         return false;
     }
     program_ = program;
