@@ -1,11 +1,12 @@
 // WebGL 1 renderer of the browser page: one premultiplied-alpha shader, one
-// stream vertex buffer, a batch per picture and blend mode.
+// vertex buffer refilled each frame, a batch per picture and blend mode.
 // Limitations and dependencies: web_renderer.h.
 #include "engine/platform/web/web_renderer.h"
 
 #include <GLES2/gl2.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -276,7 +277,6 @@ WebRenderer::~WebRenderer() {
     if (shotTexture_) glDeleteTextures(1, &shotTexture_);
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteBuffers(1, &indexBuffer_);
     glDeleteProgram(program_);
 }
 
@@ -337,9 +337,7 @@ bool WebRenderer::setUp() {
     glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
 
     glGenBuffers(1, &vertexBuffer_);
-    glGenBuffers(1, &indexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
@@ -366,7 +364,6 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
     inFrame_ = false;
     drawCalls_ = batches_ = 0;
     vertices_.clear();
-    indices_.clear();
     batchList_.clear();
     if (onCanvas()) return canvas_->beginFrame(frame);
     if (!ready()) return;
@@ -377,18 +374,38 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
         emscripten_webgl_get_drawing_buffer_size(context_->handle, &targetW_, &targetH_);
     }
     if (targetW_ <= 0 || targetH_ <= 0) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    glViewport(0, 0, targetW_, targetH_);
-    glClearColor(float(frame.clearColor.r) / 255.f, float(frame.clearColor.g) / 255.f,
-                 float(frame.clearColor.b) / 255.f, 1.f);
+    // The program, its buffer and the blending stay set from one frame to
+    // the next; of the rest a frame sets only what changed (each call is a
+    // call into the browser, and on the menu the same ones every frame).
+    bindFramebuffer(target_);
+    if (targetW_ != applied_.viewportW || targetH_ != applied_.viewportH) {
+        glViewport(0, 0, targetW_, targetH_);
+        applied_.viewportW = targetW_;
+        applied_.viewportH = targetH_;
+    }
+    const Color3B c = frame.clearColor;
+    const long clear = long(c.r) << 16 | long(c.g) << 8 | long(c.b);
+    if (clear != applied_.clearColor) {
+        glClearColor(float(c.r) / 255.f, float(c.g) / 255.f, float(c.b) / 255.f, 1.f);
+        applied_.clearColor = clear;
+    }
     glClear(GL_COLOR_BUFFER_BIT);
 
     // Design units to clip space: the design area fills the frame.
     Size design{float(targetW_), float(targetH_)};
     if (frame.designSize.width > 0 && frame.designSize.height > 0) design = frame.designSize;
-    glUseProgram(program_);
-    glUniform4f(scaleLocation_, 2.f / design.width, 2.f / design.height, -1.f, -1.f);
+    if (design.width != applied_.designW || design.height != applied_.designH) {
+        glUniform4f(scaleLocation_, 2.f / design.width, 2.f / design.height, -1.f, -1.f);
+        applied_.designW = design.width;
+        applied_.designH = design.height;
+    }
     inFrame_ = true;
+}
+
+void WebRenderer::bindFramebuffer(unsigned framebuffer) {
+    if (framebuffer == applied_.framebuffer) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    applied_.framebuffer = framebuffer;
 }
 
 void WebRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
@@ -405,44 +422,43 @@ void WebRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         // A bad index would read outside the call's vertices: drop the call.
         if (indices[i] < 0 || indices[i] >= vertexCount) return;
     }
-    if (size_t(vertexCount) > 65536) return;
-    // Indices are 16 bits: past that many vertices the frame draws what it has.
-    if (vertices_.size() + size_t(vertexCount) > 65536) flush();
+    // Each triangle's corners are written out (one upload a frame, no index
+    // buffer): the frame draws what it has once it holds that many.
+    if (size_t(indexCount) > kMaxFrameVertices) return;
+    if (vertices_.size() + size_t(indexCount) > kMaxFrameVertices) flush();
     if (batchList_.empty() || batchList_.back().texture != id || batchList_.back().blend != blend)
-        batchList_.push_back({id, blend, indices_.size(), 0});
+        batchList_.push_back({id, blend, vertices_.size(), 0});
     batchList_.back().count += size_t(indexCount);
-    const size_t base = vertices_.size();
-    for (int i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
+    for (int i = 0; i < indexCount; ++i) {
+        const Vertex& v = vertices[indices[i]];
         vertices_.push_back({v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
     }
-    for (int i = 0; i < indexCount; ++i) indices_.push_back(static_cast<uint16_t>(base + size_t(indices[i])));
     ++drawCalls_;
 }
 
 void WebRenderer::flush() {
-    if (indices_.empty()) return;
-    // Two uploads a frame rather than two a batch: each is a call into the
-    // browser and a buffer it makes anew.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GlVertex)), vertices_.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
-                 GL_STREAM_DRAW);
-    for (size_t i = 0; i < batchList_.size(); ++i) {
-        const Batch& batch = batchList_[i];
+    if (vertices_.empty()) return;
+    // One upload a frame rather than one a batch, into the buffer as it is
+    // (made anew only when a frame outgrows it).
+    const size_t bytes = vertices_.size() * sizeof(GlVertex);
+    if (bytes > vertexBufferBytes_) {
+        vertexBufferBytes_ = std::max(bytes, 2 * vertexBufferBytes_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBufferBytes_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
+    for (const Batch& batch : batchList_) {
         glBindTexture(GL_TEXTURE_2D, batch.texture);
-        // Set for the first batch, then only where it changes.
-        if (i == 0 || batch.blend != batchList_[i - 1].blend) {
+        if (int(batch.blend) != applied_.blend) {
             if (batch.blend == BlendMode::Additive)
                 glBlendFunc(GL_ONE, GL_ONE);
             else
                 glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            applied_.blend = int(batch.blend);
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(batch.first * sizeof(uint16_t)));
+        glDrawArrays(GL_TRIANGLES, GLint(batch.first), GLsizei(batch.count));
         ++batches_;
     }
     vertices_.clear();
-    indices_.clear();
     batchList_.clear();
 }
 
@@ -489,10 +505,10 @@ Renderer::PictureFill WebRenderer::beginPicture(int width, int height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glGenFramebuffers(1, &shotFramebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, shotFramebuffer_);
+        bindFramebuffer(shotFramebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shotTexture_, 0);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        bindFramebuffer(0);
         if (!complete) {
             log(LogLevel::Warning, "screenshot: WebGL gives no %dx%d frame", width, height);
             glDeleteFramebuffers(1, &shotFramebuffer_);
@@ -513,9 +529,9 @@ bool WebRenderer::endPicture(FramePicture* out) {
     // The next frame goes to the canvas again.
     target_ = 0;
     if (targetW_ <= 0 || targetH_ <= 0) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, drawnInto);
+    bindFramebuffer(drawnInto);
     readPixels(targetW_, targetH_, &out->rgba);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bindFramebuffer(0);
     out->width = targetW_;
     out->height = targetH_;
     return true;

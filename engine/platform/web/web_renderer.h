@@ -139,25 +139,35 @@ private:
     void startCanvas();
     // Chooses the renderer if it is not chosen yet; true: the canvas's.
     bool onCanvas();
-    // Draws what the frame has gathered: its vertices and indices go to
-    // WebGL at once, then each batch is one draw of its share.
+    // Draws what the frame has gathered: its vertices go to WebGL at once,
+    // then each batch is one draw of its share.
     void flush();
+    void bindFramebuffer(unsigned framebuffer);
     // Reads the bound framebuffer's w x h pixels, rows from the top.
     static void readPixels(int w, int h, std::vector<uint8_t>* rgba);
 
     std::shared_ptr<WebGlContext> context_;
     std::unique_ptr<WebCanvasRenderer> canvas_;
-    unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
+    unsigned program_ = 0, vertexBuffer_ = 0, white_ = 0;
+    size_t vertexBufferBytes_ = 0;  // what the vertex buffer holds room for
     int scaleLocation_ = -1;
-    // A run of the gathered indices drawn with one texture and blend mode.
+    // A run of the gathered vertices drawn with one texture and blend mode.
     struct Batch {
         unsigned texture;
         BlendMode blend;
-        size_t first, count;  // in indices_
+        size_t first, count;  // in vertices_
     };
+    static constexpr size_t kMaxFrameVertices = size_t(1) << 18;
     std::vector<GlVertex> vertices_;
-    std::vector<uint16_t> indices_;
     std::vector<Batch> batchList_;
+    // The context's state as the last frame left it (-1: not set yet).
+    struct Applied {
+        unsigned framebuffer = 0;
+        int viewportW = -1, viewportH = -1;
+        long clearColor = -1;
+        float designW = -1, designH = -1;
+        int blend = -1;
+    } applied_;
     bool setUpTried_ = false;
     int targetW_ = 0, targetH_ = 0;
     bool inFrame_ = false;
