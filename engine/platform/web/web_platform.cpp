@@ -120,6 +120,7 @@ void WebPlatform::keepCanvasSize() {
     const Size size = canvasPixels(config_.canvas, context_->canvas2d);
     if (size == frame_) return;
     sizeCanvas(config_.canvas, size);
+    ++context_->resizes;
     frame_ = size;
     if (View* view = engine_.sceneManager().getView()) {
         // Touch points already queued were measured on the old canvas.

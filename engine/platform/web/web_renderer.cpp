@@ -371,7 +371,12 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
         targetW_ = shotW_;
         targetH_ = shotH_;
     } else {
-        emscripten_webgl_get_drawing_buffer_size(context_->handle, &targetW_, &targetH_);
+        if (bufferAtResize_ != context_->resizes) {
+            emscripten_webgl_get_drawing_buffer_size(context_->handle, &bufferW_, &bufferH_);
+            bufferAtResize_ = context_->resizes;
+        }
+        targetW_ = bufferW_;
+        targetH_ = bufferH_;
     }
     if (targetW_ <= 0 || targetH_ <= 0) return;
     // The program, its buffer and the blending stay set from one frame to

@@ -43,6 +43,8 @@ struct WebGlContext {
     // No WebGL: the page draws through the software compositor, and
     // pictures are made for it.
     bool canvas2d = false;
+    // Counts the canvas's resizes: its drawing buffer changes only with them.
+    int resizes = 0;
 };
 
 // Makes the context current, making it first if it is not made yet (or
@@ -170,6 +172,8 @@ private:
     } applied_;
     bool setUpTried_ = false;
     int targetW_ = 0, targetH_ = 0;
+    // The canvas's drawing buffer, as read after the canvas's last resize.
+    int bufferW_ = 0, bufferH_ = 0, bufferAtResize_ = -1;
     bool inFrame_ = false;
     // The frame goes into this framebuffer instead of the canvas (screenshots).
     unsigned target_ = 0;
