@@ -414,21 +414,24 @@ test('a finger drags the number onto its twin in Number matching, as on the desk
   await tab.page.close();
 });
 
-// A tablet turned, a window dragged to another size: the frames after it
-// fill the canvas at its new size, and a touch lands where it shows.
-test('a window resized during a game: the board fills the new size, as on the desktop', { skip }, async () => {
+// A tablet turned, a window dragged to another size: the canvas takes the
+// new number of pixels, and the frames after it fill them.
+test('a window resized during a game: the canvas takes the new size and the board fills it, as on the desktop', { skip }, async () => {
   const native = runNative('wait 1\ntap 900 500\nwait 2.5\nscreenshot board.png\n', { seed: 11 });
   const tab = await openGame({ viewport: { width: 1280, height: 800 }, query: '?seed=11' });
   await sleep(1000);
   await tap(tab.page, 900, 500);
   await sleep(1000);
   const wide = await tab.page.screenshot({ type: 'png' });
+  const canvasPixels = () => tab.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   await tab.page.setViewport({ width: 1024, height: 768 });
-  await sleep(1500);
+  await sleep(800);
+  assert.deepEqual(await canvasPixels(), [1024, 768]);
   const shown = await tab.page.screenshot({ type: 'png' });
   assert.ok(differingShare(native.screenshots['board.png'], shown) < 0.05, 'the board as the desktop draws it at 1024x768');
   await tab.page.setViewport({ width: 1280, height: 800 });
-  await sleep(500);
+  await sleep(800);
+  assert.deepEqual(await canvasPixels(), [1280, 800]);
   assert.ok(differingShare(wide, await tab.page.screenshot({ type: 'png' })) < 0.05, 'and back at 1280x800 as before');
   assert.deepEqual(tab.errors, []);
   await tab.page.close();

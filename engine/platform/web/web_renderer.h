@@ -3,13 +3,14 @@
 // software compositor onto the canvas's 2D context), chosen with the first
 // frame: the moment the context is asked for.
 //
-// Every quad the engine draws goes into one vertex buffer with its colour and
-// opacity baked into the vertex colours; a batch is drawn whenever the
-// picture or the blend mode changes. Pictures are premultiplied on upload, so
+// Every triangle the engine draws goes, corner by corner, into one vertex
+// buffer refilled each frame with its colour and opacity baked into the
+// vertex colours; a batch is drawn whenever the picture or the blend mode
+// changes, and the context's state is set only where a frame changes it. Pictures are premultiplied on upload, so
 // alpha blending is (one, one minus source alpha) and additive particles are
 // (one, one). The design area is stretched onto the whole canvas, each axis
 // on its own, as on the desktop.
-// Limitations: 16-bit indices (a batch is drawn early at 65 536 vertices); no
+// Limitations: a frame holds 262 144 corners before it draws what it has; no
 // clipping; a lost WebGL context is not rebuilt: the page reloads once the
 // browser gives it back, or without WebGL when it does not (web_page.js).
 // Dependencies: emscripten's libGL (WebGL through GLES2) and html5.h.
