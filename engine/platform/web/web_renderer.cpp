@@ -6,7 +6,6 @@
 #include <GLES2/gl2.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -443,14 +442,9 @@ void WebRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
 
 void WebRenderer::flush() {
     if (vertices_.empty()) return;
-    // One upload a frame rather than one a batch, into the buffer as it is
-    // (made anew only when a frame outgrows it).
-    const size_t bytes = vertices_.size() * sizeof(GlVertex);
-    if (bytes > vertexBufferBytes_) {
-        vertexBufferBytes_ = std::max(bytes, 2 * vertexBufferBytes_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBufferBytes_), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
+    // One upload a frame rather than one a batch, into a store made anew
+    // (the last frame's may still be drawing from its own).
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GlVertex)), vertices_.data(), GL_STREAM_DRAW);
     for (const Batch& batch : batchList_) {
         glBindTexture(GL_TEXTURE_2D, batch.texture);
         if (int(batch.blend) != applied_.blend) {

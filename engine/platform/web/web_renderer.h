@@ -6,10 +6,10 @@
 // Every triangle the engine draws goes, corner by corner, into one vertex
 // buffer refilled each frame with its colour and opacity baked into the
 // vertex colours; a batch is drawn whenever the picture or the blend mode
-// changes, and the context's state is set only where a frame changes it. Pictures are premultiplied on upload, so
-// alpha blending is (one, one minus source alpha) and additive particles are
-// (one, one). The design area is stretched onto the whole canvas, each axis
-// on its own, as on the desktop.
+// changes, and the context's state is set only where a frame changes it.
+// Pictures are premultiplied on upload, so alpha blending is (one, one minus
+// source alpha) and additive particles are (one, one). The design area is
+// stretched onto the whole canvas, each axis on its own, as on the desktop.
 // Limitations: a frame holds 262 144 corners before it draws what it has; no
 // clipping; a lost WebGL context is not rebuilt: the page reloads once the
 // browser gives it back, or without WebGL when it does not (web_page.js).
@@ -152,7 +152,6 @@ private:
     std::shared_ptr<WebGlContext> context_;
     std::unique_ptr<WebCanvasRenderer> canvas_;
     unsigned program_ = 0, vertexBuffer_ = 0, white_ = 0;
-    size_t vertexBufferBytes_ = 0;  // what the vertex buffer holds room for
     int scaleLocation_ = -1;
     // A run of the gathered vertices drawn with one texture and blend mode.
     struct Batch {
