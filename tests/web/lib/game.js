@@ -54,13 +54,21 @@ export async function drag(page, [x1, y1], [x2, y2], ms = 500, { touch = false, 
 
 // The desktop's pictures of each screen, to tell which one the page shows.
 // Taken once, on the first call.
+// A desktop run that did not give all four is said as such, not left to
+// make every screen of the page look unknown.
 let references = null;
 export function referenceScreens() {
-  references ??= runNative(
+  if (references) return references;
+  const run = runNative(
     'wait 1.5\nscreenshot menu.png\ntap 900 660\nwait 2\nscreenshot learn.png\ntap 70 710\nwait 3\n' +
       'tap 900 500\nwait 2\nscreenshot match.png\ntap 70 710\nwait 3\ntap 900 340\nwait 2\nscreenshot find.png\n',
     { seed: 1 },
-  ).screenshots;
+  );
+  const missing = Object.keys(PROBES).filter((name) => !run.screenshots[`${name}.png`]);
+  if (run.exitCode !== 0 || missing.length) {
+    throw new Error(`the desktop's reference run ended ${run.exitCode} without ${missing.join(', ') || 'nothing'}: ${(run.stderr ?? '').slice(-400)}`);
+  }
+  references = run.screenshots;
   return references;
 }
 
@@ -115,8 +123,9 @@ export async function screenOf(page) {
   return screenOfPng(await page.screenshot({ type: 'png' }));
 }
 
-// Waits until the page shows `name` (screens slide in for a while).
-export async function waitForScreen(page, name, timeout = 8000) {
+// Waits until the page shows `name` (screens slide in for a while, and a
+// page among a dozen busy browsers draws a few frames a second).
+export async function waitForScreen(page, name, timeout = 20000) {
   referenceScreens();
   const end = Date.now() + timeout;
   let seen;
