@@ -421,17 +421,19 @@ test('a window resized during a game: the canvas takes the new size and the boar
   const tab = await openGame({ viewport: { width: 1280, height: 800 }, query: '?seed=11' });
   await sleep(1000);
   await tap(tab.page, 900, 500);
-  await sleep(1000);
+  await waitForScreen(tab.page, 'match');
+  await sleep(2500);
   const wide = await tab.page.screenshot({ type: 'png' });
-  const canvasPixels = () => tab.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  await tab.page.setViewport({ width: 1024, height: 768 });
-  await sleep(800);
-  assert.deepEqual(await canvasPixels(), [1024, 768]);
+  // Sized within a few frames, and drawn at that size in the one after.
+  const sizedTo = async (width, height) => {
+    await tab.page.setViewport({ width, height });
+    await peekUntil(tab.page, `(() => { const c = document.getElementById('canvas'); return c.width === ${width} && c.height === ${height}; })()`, 5000);
+    await sleep(500);
+  };
+  await sizedTo(1024, 768);
   const shown = await tab.page.screenshot({ type: 'png' });
   assert.ok(differingShare(native.screenshots['board.png'], shown) < 0.05, 'the board as the desktop draws it at 1024x768');
-  await tab.page.setViewport({ width: 1280, height: 800 });
-  await sleep(800);
-  assert.deepEqual(await canvasPixels(), [1280, 800]);
+  await sizedTo(1280, 800);
   assert.ok(differingShare(wide, await tab.page.screenshot({ type: 'png' })) < 0.05, 'and back at 1280x800 as before');
   assert.deepEqual(tab.errors, []);
   await tab.page.close();
