@@ -388,10 +388,9 @@ void WebRenderer::beginFrame(const FrameSetup& frame) {
         applied_.viewportH = targetH_;
     }
     const Color3B c = frame.clearColor;
-    const long clear = long(c.r) << 16 | long(c.g) << 8 | long(c.b);
-    if (clear != applied_.clearColor) {
+    if (applied_.clearColor != c) {
         glClearColor(float(c.r) / 255.f, float(c.g) / 255.f, float(c.b) / 255.f, 1.f);
-        applied_.clearColor = clear;
+        applied_.clearColor = c;
     }
     glClear(GL_COLOR_BUFFER_BIT);
 

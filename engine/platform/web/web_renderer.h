@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,11 +163,11 @@ private:
     static constexpr size_t kMaxFrameVertices = size_t(1) << 18;
     std::vector<GlVertex> vertices_;
     std::vector<Batch> batchList_;
-    // The context's state as the last frame left it (-1: not set yet).
+    // The context's state as the last frame left it (-1, empty: not set yet).
     struct Applied {
         unsigned framebuffer = 0;
         int viewportW = -1, viewportH = -1;
-        long clearColor = -1;
+        std::optional<Color3B> clearColor;
         float designW = -1, designH = -1;
         int blend = -1;
     } applied_;

@@ -53,9 +53,8 @@ export async function drag(page, [x1, y1], [x2, y2], ms = 500, { touch = false, 
 }
 
 // The desktop's pictures of each screen, to tell which one the page shows.
-// Taken once, on the first call.
-// A desktop run that did not give all four is said as such, not left to
-// make every screen of the page look unknown.
+// Taken once, on the first call; a desktop run that did not give all four
+// says so, rather than make every screen of the page look unknown.
 let references = null;
 export function referenceScreens() {
   if (references) return references;
