@@ -18,6 +18,17 @@
   ready.catch(function () {});  // told through programStopped
   var stopped = null;  // why the game's program stopped for good, once it has
 
+  // The game's link to the page (engine/platform/web/web_page.js): the
+  // program holds one end, the page the other; each message names the part
+  // of the other side it is for.
+  var link = new MessageChannel();
+  var pageParts = {};
+  link.port2.onmessage = function (e) {
+    var part = e.data && pageParts[e.data.to];
+    if (part) part(e.data);
+  };
+  function toGame(message, transfer) { link.port2.postMessage(message, transfer || []); }
+
   function fetchOk(url, kind) {
     return fetch(url).then(function (r) {
       if (!r.ok) throw new Error(url + ': ' + r.status);
@@ -553,6 +564,7 @@
 
   window.Module = {
     canvas: document.getElementById('canvas'),
+    pageLink: link.port1,
     noInitialRun: true,
     fonts: {},
     // The runtime's own fetch of the program would wait for numberzoo.js.

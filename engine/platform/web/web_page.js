@@ -13,7 +13,27 @@
 
 mergeInto(LibraryManager.library, {
   $nzWeb__deps: ['$FS'],
+  $nzWeb__postset: 'nzWeb.connect();',
   $nzWeb: {
+    // The page around the game is reached by messages, wherever the program
+    // runs: the page hands it one end of a link (Module.pageLink, a
+    // MessagePort) and keeps the other. A message names the part it is for
+    // (`to`): toPage's the page's, and those from the page one of the
+    // program's parts here, each with its handler.
+    link: null,
+    handlers: {},
+    connect: function() {
+      var port = Module['pageLink'];
+      if (!port) return;
+      nzWeb.link = port;
+      port.onmessage = function(e) {
+        var handler = e.data && nzWeb.handlers[e.data.to];
+        if (handler) handler(e.data);
+      };
+    },
+    toPage: function(message, transfer) {
+      if (nzWeb.link) nzWeb.link.postMessage(message, transfer || []);
+    },
     canvas: null,
     pointer: null,       // the id of the one pointer that is the touch
     ended: false,        // the game ended itself: the browser's back leaves the page
