@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/property_list.h"
+#include "engine/core/xml_parser.h"
 
 namespace engine {
 
@@ -19,24 +20,6 @@ long offsetOf(const pugi::xml_node& node) {
     long offset = static_cast<long>(node.offset_debug());
     if (node.type() == pugi::node_element && offset > 0) --offset;
     return offset;
-}
-
-void appendUtf8(unsigned code, std::string* out) {
-    if (code < 0x80) {
-        *out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        *out += static_cast<char>(0xC0 | (code >> 6));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        *out += static_cast<char>(0xE0 | (code >> 12));
-        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        *out += static_cast<char>(0xF0 | (code >> 18));
-        *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // pugixml leaves a reference it does not know as it stands, where XML (and
