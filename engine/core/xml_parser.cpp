@@ -1,9 +1,9 @@
 #include "engine/core/xml_parser.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -86,7 +86,7 @@ public:
 
     bool run() {
         if (const size_t bad = firstNonXmlCharacter(s_); bad != std::string::npos)
-            return fail(bad, "not UTF-8, or a character XML does not allow");
+            return fail(bad, {"not UTF-8, or a character XML does not allow"});
         if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = prologAt_ = 3;
         while (at_ < s_.size()) {
             bool ok;
@@ -96,12 +96,12 @@ public:
             else if (startsWith("<![CDATA[")) ok = cdata();
             else if (startsWith("<!DOCTYPE")) ok = doctype();
             else if (startsWith("<?")) ok = instruction();
-            else if (startsWith("<!")) ok = fail(at_, "markup XML does not know");
+            else if (startsWith("<!")) ok = fail(at_, {"markup XML does not know"});
             else ok = startTag();
             if (!ok) return false;
         }
-        if (!open_.empty()) return fail(s_.size(), "the file ends before </" + std::string(open_.back().name) + ">");
-        if (!rootSeen_) return fail(s_.size(), "no element in the file");
+        if (!open_.empty()) return fail(s_.size(), {"the file ends before </", open_.back().name, ">"});
+        if (!rootSeen_) return fail(s_.size(), {"no element in the file"});
         return true;
     }
 
@@ -112,8 +112,12 @@ private:
         size_t prefixesBefore;  // how many prefixes were declared outside it
     };
 
-    bool fail(size_t at, const std::string& what) {
-        *fault_ = {static_cast<long>(at), "not well-formed XML: " + what};
+    // Records the fault; its words come in pieces, put together here once
+    // rather than at every place that fails.
+    bool fail(size_t at, std::initializer_list<std::string_view> what) {
+        std::string words = "not well-formed XML: ";
+        for (std::string_view piece : what) words += piece;
+        *fault_ = {static_cast<long>(at), std::move(words)};
         return false;
     }
 
@@ -150,7 +154,7 @@ private:
     // Between markup at the top level only white space may stand.
     bool spaceOutside() {
         skipSpace();
-        return peek() == '<' || at_ == s_.size() || fail(at_, "text outside the top element");
+        return peek() == '<' || at_ == s_.size() || fail(at_, {"text outside the top element"});
     }
 
     // The reference at at_ (an '&'), its character appended to `out` if given.
@@ -172,16 +176,16 @@ private:
                 code = code > 0x10FFFF ? code : code * (hex ? 16 : 10) + static_cast<unsigned long>(v);
             }
             if (d == digits || d >= s_.size() || s_[d] != ';')
-                return fail(amp, "a character reference that is not \"&#digits;\" or \"&#xhex;\"");
+                return fail(amp, {"a character reference that is not \"&#digits;\" or \"&#xhex;\""});
             if (code > 0x10FFFF || !isXmlChar(static_cast<unsigned>(code)))
-                return fail(amp, "a character reference to a character XML does not allow");
+                return fail(amp, {"a character reference to a character XML does not allow"});
             if (out) appendUtf8(static_cast<unsigned>(code), out);
             at_ = d + 1;
             return true;
         }
         ++at_;
         std::string_view name;
-        if (!readName(&name) || peek() != ';') return fail(amp, "a '&' that begins no reference");
+        if (!readName(&name) || peek() != ';') return fail(amp, {"a '&' that begins no reference"});
         ++at_;
         static const std::pair<std::string_view, char> kNamed[] = {
             {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
@@ -191,7 +195,7 @@ private:
                 return true;
             }
         }
-        return fail(amp, "an entity XML does not define: &" + std::string(name) + ";");
+        return fail(amp, {"an entity XML does not define: &", name, ";"});
     }
 
     // Text inside an element, up to the next markup.
@@ -205,7 +209,7 @@ private:
             }
             const size_t end = std::min(s_.find_first_of("<&", at_), s_.size());
             const size_t close = std::string_view(s_).substr(0, end).find("]]>", at_);
-            if (close != std::string_view::npos) return fail(close, "\"]]>\" in text");
+            if (close != std::string_view::npos) return fail(close, {"\"]]>\" in text"});
             appendLines(s_, at_, end, &value);
             at_ = end;
         }
@@ -215,9 +219,9 @@ private:
 
     bool cdata() {
         const size_t start = at_;
-        if (open_.empty()) return fail(start, "a CDATA section outside the top element");
+        if (open_.empty()) return fail(start, {"a CDATA section outside the top element"});
         const size_t end = s_.find("]]>", at_ + 9);
-        if (end == std::string::npos) return fail(s_.size(), "the file ends inside a CDATA section");
+        if (end == std::string::npos) return fail(s_.size(), {"the file ends inside a CDATA section"});
         std::string value;
         appendLines(s_, start + 9, end, &value);
         tree_->add(open_.back().node, false, std::move(value), static_cast<long>(start));
@@ -227,8 +231,8 @@ private:
 
     bool comment() {
         const size_t dashes = s_.find("--", at_ + 4);
-        if (dashes == std::string::npos) return fail(s_.size(), "the file ends inside a comment");
-        if (s_.compare(dashes, 3, "-->") != 0) return fail(dashes, "\"--\" inside a comment");
+        if (dashes == std::string::npos) return fail(s_.size(), {"the file ends inside a comment"});
+        if (s_.compare(dashes, 3, "-->") != 0) return fail(dashes, {"\"--\" inside a comment"});
         at_ = dashes + 3;
         return true;
     }
@@ -237,17 +241,17 @@ private:
         const size_t start = at_;
         at_ += 2;
         std::string_view target;
-        if (!readName(&target)) return fail(start, "a processing instruction without a name");
+        if (!readName(&target)) return fail(start, {"a processing instruction without a name"});
         std::string lower(target);
         for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         if (lower == "xml") {
             if (start == prologAt_ && target == "xml") return declaration(start);
-            return fail(start, start == prologAt_ ? "a processing instruction named xml"
-                                                  : "an XML declaration after the start of the file");
+            return fail(start, {start == prologAt_ ? "a processing instruction named xml"
+                                                   : "an XML declaration after the start of the file"});
         }
-        if (!startsWith("?>") && !skipSpace()) return fail(at_, "a malformed processing instruction");
+        if (!startsWith("?>") && !skipSpace()) return fail(at_, {"a malformed processing instruction"});
         const size_t end = s_.find("?>", at_);
-        if (end == std::string::npos) return fail(s_.size(), "the file ends inside a processing instruction");
+        if (end == std::string::npos) return fail(s_.size(), {"the file ends inside a processing instruction"});
         at_ = end + 2;
         return true;
     }
@@ -262,12 +266,12 @@ private:
             if (startsWith("?>")) break;
             std::string_view name, value;
             if (!spaced || !attribute(&name, &value, "the XML declaration") || (next == 0 && name != "version"))
-                return fail(start, "a malformed XML declaration");
+                return fail(start, {"a malformed XML declaration"});
             while (next < 3 && kOrder[next] != name) ++next;
-            if (next == 3 || !declared(name, value)) return fail(start, "a malformed XML declaration");
+            if (next == 3 || !declared(name, value)) return fail(start, {"a malformed XML declaration"});
             ++next;
         }
-        if (next == 0) return fail(start, "a malformed XML declaration");
+        if (next == 0) return fail(start, {"a malformed XML declaration"});
         at_ += 2;
         return true;
     }
@@ -305,8 +309,8 @@ private:
     // <!DOCTYPE name (SYSTEM "uri" | PUBLIC "id" "uri")? >
     bool doctype() {
         const size_t start = at_;
-        if (!open_.empty()) return fail(start, "a document type inside an element");
-        if (rootSeen_ || doctypeSeen_) return fail(start, "a document type after the top element, or a second one");
+        if (!open_.empty()) return fail(start, {"a document type inside an element"});
+        if (rootSeen_ || doctypeSeen_) return fail(start, {"a document type after the top element, or a second one"});
         doctypeSeen_ = true;
         at_ += 9;
         const auto any = [](char) { return true; };
@@ -315,35 +319,35 @@ private:
                    std::string_view(" \r\n-'()+,./:=?;!*#@$_%").find(c) != std::string_view::npos;
         };
         std::string_view name, id;
-        if (!skipSpace() || !readName(&name)) return fail(start, "a malformed document type");
+        if (!skipSpace() || !readName(&name)) return fail(start, {"a malformed document type"});
         if (skipSpace() && (startsWith("SYSTEM") || startsWith("PUBLIC"))) {
             const bool isPublic = startsWith("PUBLIC");
             at_ += 6;
             if (!skipSpace() || (isPublic && (!literal(&id, pubid) || !skipSpace())) || !literal(&id, any))
-                return fail(start, "a malformed document type");
+                return fail(start, {"a malformed document type"});
             skipSpace();
         }
-        if (peek() == '[') return fail(start, "the document type carries declarations of its own");
-        if (peek() != '>') return fail(start, "a malformed document type");
+        if (peek() == '[') return fail(start, {"the document type carries declarations of its own"});
+        if (peek() != '>') return fail(start, {"a malformed document type"});
         ++at_;
         return true;
     }
 
-    // name="value" at at_ in `tag`; the value's references are checked, a '<'
-    // refused.
-    bool attribute(std::string_view* name, std::string_view* value, const std::string& tag) {
+    // name="value" at at_ in the tag `tag` (as "<tag>"); the value's
+    // references are checked, a '<' refused.
+    bool attribute(std::string_view* name, std::string_view* value, std::string_view tag) {
         const size_t start = at_;
-        if (!readName(name)) return fail(start, "a malformed attribute in " + tag);
+        if (!readName(name)) return fail(start, {"a malformed attribute in <", tag, ">"});
         skipSpace();
-        if (peek() != '=') return fail(start, "an attribute without a value in " + tag);
+        if (peek() != '=') return fail(start, {"an attribute without a value in <", tag, ">"});
         ++at_;
         skipSpace();
         const char quote = peek();
-        if (quote != '"' && quote != '\'') return fail(start, "an attribute's value without quotes in " + tag);
+        if (quote != '"' && quote != '\'') return fail(start, {"an attribute's value without quotes in <", tag, ">"});
         const size_t from = ++at_;
         while (peek() != quote) {
-            if (peek() == '\0') return fail(s_.size(), "the file ends inside " + tag);
-            if (peek() == '<') return fail(at_, "a '<' in an attribute's value in " + tag);
+            if (peek() == '\0') return fail(s_.size(), {"the file ends inside <", tag, ">"});
+            if (peek() == '<') return fail(at_, {"a '<' in an attribute's value in <", tag, ">"});
             if (peek() == '&') {
                 if (!reference(nullptr)) return false;
             } else {
@@ -379,9 +383,8 @@ private:
     bool startTag() {
         const size_t start = at_++;
         std::string_view name;
-        if (!readName(&name)) return fail(start, "a '<' that begins no tag");
-        if (open_.empty() && rootSeen_) return fail(start, "more than one top element");
-        const std::string tag = "<" + std::string(name) + ">";
+        if (!readName(&name)) return fail(start, {"a '<' that begins no tag"});
+        if (open_.empty() && rootSeen_) return fail(start, {"more than one top element"});
         const size_t prefixesBefore = prefixes_.size();
         attributes_.clear();
         attributeNames_.clear();
@@ -393,24 +396,24 @@ private:
                 at_ += empty ? 2 : 1;
                 break;
             }
-            if (peek() == '\0') return fail(s_.size(), "the file ends inside the tag " + tag);
+            if (peek() == '\0') return fail(s_.size(), {"the file ends inside <", name, ">"});
             const size_t attributeAt = at_;
-            if (!spaced) return fail(attributeAt, "no space before an attribute in " + tag);
+            if (!spaced) return fail(attributeAt, {"no space before an attribute in <", name, ">"});
             std::string_view attributeName, value;
-            if (!attribute(&attributeName, &value, tag)) return false;
-            if (!attributeNames_.insert(attributeName).second)
-                return fail(attributeAt, "an attribute of " + tag + " appears twice");
+            if (!attribute(&attributeName, &value, name)) return false;
+            if (++attributeNames_[attributeName] > 1)
+                return fail(attributeAt, {"an attribute of <", name, "> appears twice"});
             attributes_.emplace_back(attributeName, attributeAt);
             if (attributeName.substr(0, 6) == "xmlns:") {
                 prefixes_.push_back(attributeName.substr(6));
                 ++declared_[prefixes_.back()];
             }
         }
-        if (!prefixIsDeclared(name)) return fail(start, "the prefix of " + tag + " is declared nowhere");
+        if (!prefixIsDeclared(name)) return fail(start, {"the prefix of <", name, "> is declared nowhere"});
         for (const auto& [attributeName, attributeAt] : attributes_)
             if (!prefixIsDeclared(attributeName))
-                return fail(attributeAt, "the prefix of the attribute " + std::string(attributeName) + " of " + tag +
-                                             " is declared nowhere");
+                return fail(attributeAt,
+                            {"the prefix of the attribute ", attributeName, " of <", name, "> is declared nowhere"});
         const int node = tree_->add(open_.empty() ? 0 : open_.back().node, true, std::string(name),
                                     static_cast<long>(start));
         rootSeen_ = true;
@@ -425,14 +428,13 @@ private:
         const size_t start = at_;
         at_ += 2;
         std::string_view name;
-        if (!readName(&name)) return fail(start, "a malformed end tag");
+        if (!readName(&name)) return fail(start, {"a malformed end tag"});
         skipSpace();
-        if (peek() != '>') return fail(start, "a malformed end tag </" + std::string(name));
+        if (peek() != '>') return fail(start, {"a malformed end tag </", name});
         ++at_;
-        if (open_.empty()) return fail(start, "</" + std::string(name) + "> closes no element");
+        if (open_.empty()) return fail(start, {"</", name, "> closes no element"});
         if (name != open_.back().name)
-            return fail(start, "</" + std::string(name) + "> where </" + std::string(open_.back().name) +
-                                   "> is expected");
+            return fail(start, {"</", name, "> where </", open_.back().name, "> is expected"});
         forgetPrefixes(open_.back().prefixesBefore);
         open_.pop_back();
         return true;
@@ -447,7 +449,7 @@ private:
     std::vector<Open> open_;
     // The attributes of the tag being read, with their bytes, and their names.
     std::vector<std::pair<std::string_view, size_t>> attributes_;
-    std::unordered_set<std::string_view> attributeNames_;
+    std::unordered_map<std::string_view, int> attributeNames_;
     // The prefixes declared by the open elements, innermost last, and how
     // many times each is declared among them.
     std::vector<std::string_view> prefixes_;
