@@ -17,12 +17,13 @@ constexpr unsigned kNotUtf8 = 0xFFFFFFFF;
 unsigned decodeUtf8(const std::string& s, size_t at, size_t* length) {
     const auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
     const unsigned c = byte(at);
+    if (c < 0x80) {  // most of every file
+        *length = 1;
+        return c;
+    }
     unsigned code = 0;
     size_t n = 0;
-    if (c < 0x80) {
-        code = c;
-        n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
+    if ((c & 0xE0) == 0xC0) {
         code = c & 0x1F;
         n = 2;
     } else if ((c & 0xF0) == 0xE0) {
@@ -207,7 +208,8 @@ private:
                 if (!reference(&value)) return false;
                 continue;
             }
-            const size_t end = std::min(s_.find_first_of("<&", at_), s_.size());
+            size_t end = at_;
+            while (end < s_.size() && s_[end] != '<' && s_[end] != '&') ++end;
             const size_t close = std::string_view(s_).substr(0, end).find("]]>", at_);
             if (close != std::string_view::npos) return fail(close, {"\"]]>\" in text"});
             appendLines(s_, at_, end, &value);
@@ -459,6 +461,8 @@ private:
 }  // namespace
 
 size_t xmlCharLength(const std::string& s, size_t at) {
+    const unsigned char c = at < s.size() ? static_cast<unsigned char>(s[at]) : 0;
+    if (c >= 0x20 && c < 0x80) return 1;
     size_t length = 0;
     const unsigned code = decodeUtf8(s, at, &length);
     return code != kNotUtf8 && isXmlChar(code) ? length : 0;
@@ -466,6 +470,11 @@ size_t xmlCharLength(const std::string& s, size_t at) {
 
 size_t firstNonXmlCharacter(const std::string& s) {
     for (size_t at = 0; at < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[at]);
+        if (c >= 0x20 && c < 0x80) {  // most of every file
+            ++at;
+            continue;
+        }
         const size_t n = xmlCharLength(s, at);
         if (!n) return at;
         at += n;
@@ -491,6 +500,10 @@ void appendUtf8(unsigned code, std::string* out) {
     }
 }
 
-bool parseXml(const std::string& text, XmlTree* tree, PlistFault* fault) { return Parser(text, tree, fault).run(); }
+bool parseXml(const std::string& text, XmlTree* tree, PlistFault* fault) {
+    // Each '<' begins one node at most and ends one text at most.
+    tree->nodes.reserve(tree->nodes.size() + 2 * static_cast<size_t>(std::count(text.begin(), text.end(), '<')) + 1);
+    return Parser(text, tree, fault).run();
+}
 
 }  // namespace engine
