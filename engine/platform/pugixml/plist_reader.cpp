@@ -23,7 +23,7 @@ long offsetOf(const pugi::xml_node& node) {
 }
 
 // pugixml leaves a reference it does not know as it stands, where XML (and
-// the browser) call the file broken; so the references are replaced here,
+// the page's parser) call the file broken; so the references are replaced here,
 // and anything but the five named ones and character numbers is a fault.
 // False with the offset, within `raw`, of the fault.
 bool replaceReferences(const char* raw, std::string* out, size_t* faultAt) {
@@ -105,7 +105,7 @@ bool attributesAreXml(const pugi::xml_node& element) {
     return true;
 }
 
-// What pugixml lets stand where XML does not (the browser refuses each):
+// What pugixml lets stand where XML does not (the page's parser refuses each):
 // an XML declaration after the start of the file, a processing instruction
 // named "xml", a document type inside an element, after the top element or
 // twice, "--" inside a comment. Null when the node is in its place.
