@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/xml_parser.h"
 
 namespace {
 
@@ -165,12 +166,46 @@ void BM_ListenerRemoval(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// Parses `text` once an iteration, for a file of state.range(0) parts.
+void parseEachIteration(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        XmlTree tree;
+        PlistFault fault;
+        if (!parseXml(text, &tree, &fault)) state.SkipWithError(fault.what.c_str());
+        benchmark::DoNotOptimize(tree.nodes.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// The engine's own XML parser on a property list of n entries, each key
+// with a string holding a reference and a real, as the particle files are.
+void BM_XmlParse(benchmark::State& state) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+    for (long i = 0; i < state.range(0); ++i)
+        text += "  <key>k" + std::to_string(i) + "</key><string>a &amp; b</string><real>1.5</real>\n";
+    text += "</dict></plist>\n";
+    parseEachIteration(state, text);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The same parser on n elements inside each other, each declaring a prefix
+// its child uses: the open elements and the prefixes in scope grow with n.
+void BM_XmlParseDeep(benchmark::State& state) {
+    std::string text;
+    for (long i = 0; i < state.range(0); ++i) text += "<p" + std::to_string(i) + ":a xmlns:p" +
+                                                      std::to_string(i + 1) + "=\"u\" xmlns:p" + std::to_string(i) + "=\"u\">";
+    for (long i = state.range(0) - 1; i >= 0; --i) text += "</p" + std::to_string(i) + ":a>";
+    parseEachIteration(state, text);
+}
+
 BENCHMARK(BM_ActionStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_TimerStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_HitTest)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_Frame)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_SceneRelease)->RangeMultiplier(10)->Range(100, 10000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListenerRemoval)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParse)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XmlParseDeep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/core/xml_parser.h"
 
 namespace engine {
 
@@ -34,50 +35,6 @@ struct Fault {
     PlistFault fault;
     std::string element;
 };
-
-// The length of the UTF-8 sequence at `at` when it encodes a character XML
-// allows, else 0.
-size_t xmlCharAt(const std::string& s, size_t at) {
-    const auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-    const unsigned c = byte(at);
-    unsigned code = 0;
-    size_t n = 0;
-    if (c < 0x80) {
-        code = c;
-        n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        code = c & 0x1F;
-        n = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-        code = c & 0x0F;
-        n = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-        code = c & 0x07;
-        n = 4;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i < n; ++i) {
-        const unsigned next = byte(at + i);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    static const unsigned kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kShortest[n]) return 0;  // an overlong form
-    const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-                         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-    return allowed ? n : 0;
-}
-
-// The first byte that does not begin a character XML allows, or npos.
-size_t firstBadCharacter(const std::string& s) {
-    for (size_t at = 0; at < s.size();) {
-        const size_t n = xmlCharAt(s, at);
-        if (!n) return at;
-        at += n;
-    }
-    return std::string::npos;
-}
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -309,7 +266,7 @@ private:
 
 // The first fault of the file, if any, before and after the parser.
 std::optional<Fault> firstFault(const std::string& text, const XmlParser& parse, ValueMap* map) {
-    const size_t bad = firstBadCharacter(text);
+    const size_t bad = firstNonXmlCharacter(text);
     if (bad != std::string::npos)
         return Fault{{static_cast<long>(bad), "not UTF-8, or a character XML does not allow"}, ""};
     Fault fault;
@@ -318,7 +275,7 @@ std::optional<Fault> firstFault(const std::string& text, const XmlParser& parse,
     if (!parse(text, &tree, &fault.fault)) return fault;
     // What the parser made of character references.
     for (const XmlTree::Node& n : tree.nodes) {
-        if (firstBadCharacter(n.value) != std::string::npos)
+        if (firstNonXmlCharacter(n.value) != std::string::npos)
             return Fault{{n.offset, "a character XML does not allow"}, n.element ? n.value : ""};
     }
     Rules rules(tree);

@@ -1,8 +1,9 @@
 // The rules of XML property lists (the dictionary files and the particle
 // files), once for every platform. Each platform brings an XML parser that
-// fills an XmlTree (the desktop pugixml, the page the browser's DOMParser);
-// everything a property list may or may not be is decided here, on that tree
-// and on the file's bytes, so the two readers cannot drift apart.
+// fills an XmlTree (the desktop pugixml, the page the engine's own,
+// engine/core/xml_parser.h); everything a property list may or may not be is
+// decided here, on that tree and on the file's bytes, so the readers cannot
+// drift apart.
 //
 // The reader is strict: an element it does not know, a key without a value,
 // a duplicated key or an integer that is not written in digits makes the whole

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/property_list.h"
+#include "engine/core/xml_parser.h"
 
 namespace engine {
 
@@ -21,26 +22,8 @@ long offsetOf(const pugi::xml_node& node) {
     return offset;
 }
 
-void appendUtf8(unsigned code, std::string* out) {
-    if (code < 0x80) {
-        *out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        *out += static_cast<char>(0xC0 | (code >> 6));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        *out += static_cast<char>(0xE0 | (code >> 12));
-        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        *out += static_cast<char>(0xF0 | (code >> 18));
-        *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // pugixml leaves a reference it does not know as it stands, where XML (and
-// the browser) call the file broken; so the references are replaced here,
+// the page's parser) call the file broken; so the references are replaced here,
 // and anything but the five named ones and character numbers is a fault.
 // False with the offset, within `raw`, of the fault.
 bool replaceReferences(const char* raw, std::string* out, size_t* faultAt) {
@@ -122,7 +105,7 @@ bool attributesAreXml(const pugi::xml_node& element) {
     return true;
 }
 
-// What pugixml lets stand where XML does not (the browser refuses each):
+// What pugixml lets stand where XML does not (the page's parser refuses each):
 // an XML declaration after the start of the file, a processing instruction
 // named "xml", a document type inside an element, after the top element or
 // twice, "--" inside a comment. Null when the node is in its place.

@@ -27,9 +27,6 @@ int nz_web_storage_set(const char* key, const char* value);
 char* nz_web_storage_keys(const char* prefix);
 void nz_web_storage_clear(const char* prefix);
 
-// The XML document of the text, in web_plist.js's form, or "!" and why not.
-char* nz_web_xml_tree(const char* text);
-
 // A picture the page decoded ahead (web_pictures.js): its size, then the
 // number the page holds it under; 0 when the page has none for `path`. A
 // held picture goes into the bound texture, or is copied to `into`, or is

@@ -3,7 +3,7 @@
 // the page's visibility as the lifecycle, losing WebGL, links, and
 // screenshots handed to the page. The other facilities have a file each
 // beside this one: web_canvas2d.js (frames without WebGL), web_text.js,
-// web_storage.js, web_plist.js, web_audio.js.
+// web_storage.js, web_audio.js.
 //
 // Everything here runs on the page's one thread, called from C++ (the
 // functions below) or by the browser (the listeners nzWeb installs), which

@@ -18,7 +18,7 @@
 // the browser's back leaves the page again) and shows the page its own
 // "play again" picture.
 // Dependencies: emscripten (html5.h, libGL), web_page.js and, for the
-// services it installs, web_canvas2d.js, web_text.js, web_plist.js, web_audio.js.
+// services it installs, web_canvas2d.js, web_text.js, web_audio.js.
 #pragma once
 
 #include <deque>

@@ -22,8 +22,8 @@ private:
 };
 
 // The page's reader on the text of a property list, as parsePlist on the
-// desktop (engine/platform/pugixml/plist_reader.h): the browser's XML parser
-// under the shared rules. On a fault an empty map and, if `error` is given,
+// desktop (engine/platform/pugixml/plist_reader.h): the engine's own XML
+// parser under the shared rules. On a fault an empty map and, if `error` is given,
 // what and where.
 ValueMap parsePlist(const std::string& xmlText, std::string* error);
 

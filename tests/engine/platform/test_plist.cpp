@@ -4,10 +4,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 #include <unistd.h>
 
 #include "engine/core/value.h"
+#include "engine/core/xml_parser.h"
 #include "engine/platform/pugixml/plist_reader.h"
 #include "log_capture.h"
 #include "plist_cases.h"
@@ -48,7 +50,21 @@ const std::string kNested = plist(R"(
   </array>
 </dict>)");
 
-class PlistCase : public ::testing::TestWithParam<plist_cases::Case> {};
+// The readers held to the shared table: the desktop's (pugixml) and the
+// engine's own XML parser, which the page reads its files with (the page's
+// build runs the table too, tests/web/plist.test.js).
+struct Reader {
+    const char* name;
+    engine::ValueMap (*read)(const std::string& text, std::string* error);
+};
+const Reader kReaders[] = {
+    {"pugixml", engine::parsePlist},
+    {"own", [](const std::string& text, std::string* error) {
+         return engine::readPropertyList(text, engine::parseXml, error);
+     }},
+};
+
+class PlistCase : public ::testing::TestWithParam<std::tuple<plist_cases::Case, Reader>> {};
 
 std::vector<plist_cases::Case> sharedCases() {
     std::ifstream in(NZ_SOURCE_DIR "/tests/engine/platform/plist_cases.json", std::ios::binary);
@@ -57,18 +73,28 @@ std::vector<plist_cases::Case> sharedCases() {
     return plist_cases::load(text.str());
 }
 
-// The table the page's reader passes too (tests/web/plist.test.js); here
-// every fault must also name its byte.
+// Every fault must also name its byte.
 TEST_P(PlistCase, ReadsAsTheSharedTableSays) {
-    const plist_cases::Case& c = GetParam();
+    const auto& [c, reader] = GetParam();
     std::string error;
-    const ValueMap map = engine::parsePlist(c.text, &error);
+    const ValueMap map = reader.read(c.text, &error);
     EXPECT_EQ(plist_cases::judge(c, map, error, true), "");
-    EXPECT_EQ(engine::parsePlist(c.text, nullptr).size(), map.size()) << "the same without an error slot";
+    EXPECT_EQ(reader.read(c.text, nullptr).size(), map.size()) << "the same without an error slot";
+    // Where the rules refuse a file, every reader says the same words at the
+    // same byte (what is broken XML each parser says in its own words).
+    std::string desktop;
+    engine::parsePlist(c.text, &desktop);
+    const char* xml = "not well-formed XML";
+    if (error.find(xml) == std::string::npos && desktop.find(xml) == std::string::npos) {
+        EXPECT_EQ(error, desktop);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PlistCase, ::testing::ValuesIn(sharedCases()),
-                         [](const ::testing::TestParamInfo<plist_cases::Case>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, PlistCase, ::testing::Combine(::testing::ValuesIn(sharedCases()),
+                                                              ::testing::ValuesIn(kReaders)),
+                         [](const ::testing::TestParamInfo<PlistCase::ParamType>& param) {
+                             return std::get<0>(param.param).name + "_" + std::get<1>(param.param).name;
+                         });
 
 std::string repeated(const std::string& text, int times) {
     std::string out;
