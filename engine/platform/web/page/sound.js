@@ -18,8 +18,8 @@
 'use strict';
 
 // `toGame(message, transfer)` posts to the program; the returned object's
-// `receive` takes the program's messages for 'sound'.
-// eslint-disable-next-line no-unused-vars
+// `receive` takes the program's messages for 'sound'. A global of the
+// page's, for page.js to make.
 function numberZooSound(toGame) {
   var Context = window.AudioContext || window.webkitAudioContext;
   var ctx = null;
