@@ -29,6 +29,16 @@
   };
   function toGame(message, transfer) { link.port2.postMessage(message, transfer || []); }
 
+  // The game's sound: Web Audio stays on the page's thread, its half of the
+  // sound here (sound.js), the program's half sending it the engine's calls
+  // and the sounds' bytes. The page owns its visibility: hidden, the
+  // speakers rest.
+  var sound = numberZooSound(toGame);
+  pageParts.sound = sound.receive;
+  document.addEventListener('visibilitychange', function () { sound.setHidden(document.visibilityState === 'hidden'); });
+  window.addEventListener('pagehide', function () { sound.setHidden(true); });
+  window.addEventListener('pageshow', function () { sound.setHidden(document.visibilityState === 'hidden'); });
+
   function fetchOk(url, kind) {
     return fetch(url).then(function (r) {
       if (!r.ok) throw new Error(url + ': ' + r.status);
@@ -533,7 +543,7 @@
     try {
       if (typeof abort === 'function') abort(stopped.message);
     } catch (e) { /* abort() throws to end whoever called it: here, nobody */ }
-    if (Module.stopSound) Module.stopSound();
+    sound.stop();
     readyReject(stopped);
     if (run) {
       var failed = run;
@@ -618,7 +628,7 @@
         requestAnimationFrame(function () {
           setTimeout(function () {
             preparePlayAgain();
-            if (script === null && !stopped) Module.makeSound();
+            if (script === null && !stopped) sound.make();
           }, 0);
         });
         readyResolve();
@@ -654,14 +664,14 @@
     // The engine's log lines so far.
     log: function () { return logLines.join('\n'); },
     // What the speakers do: {unlocked, effects, dropped, music, musicPaused}.
-    soundState: function () { return Module.soundState ? Module.soundState() : null; },
+    soundState: sound.state,
     // The scene the player is on, as the dumps name it ('MainScreen' is the
     // menu); '' during a transition, a scripted run or with no game.
     scene: function () { return scene; },
     // The peak of sounds mixed through the page's master output (tests).
-    mixPeak: function (plan) { return Module.mixPeak(plan); },
+    mixPeak: sound.mixPeak,
     // The peak the speakers got over the last 0.7 s.
-    outputPeak: function () { return Module.outputPeak ? Module.outputPeak() : 0; },
+    outputPeak: sound.outputPeak,
     // True while the "play again" picture waits for a touch.
     ended: function () { return !playAgain.hidden; },
     // Why the game's program stopped for good ('' while it runs): the

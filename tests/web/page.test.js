@@ -219,6 +219,42 @@ test('no sound before the first touch, sound after it; hiding the page pauses it
   }
 });
 
+// The first touch is the learn button's: its chime is heard, not dropped
+// (the page's sound judges the lock as the game's call for it arrives, not
+// by what the game last heard of it). Each screen lets its sounds go as it
+// goes; played again on the next visit, they are heard again (the page asks
+// the game's program for their files anew).
+test("the touch that unlocks sound is heard, and a screen's sounds are heard again on its next visit", { skip }, async () => {
+  const locked = await launchBrowser({ autoplay: false });
+  try {
+    const tab = await openTab(locked);
+    await tab.page.goto(`${server.origin}/`);
+    const sound = () => peek(tab.page, 'window.numberZoo.soundState()');
+    await peekUntil(tab.page, 'window.numberZoo && window.numberZoo.ready.then(() => true)');
+    await waitForScreen(tab.page, 'menu');
+    await sleep(1200);
+    const before = await sound();
+    assert.equal(before.unlocked, false);
+    for (const visit of ['first', 'second']) {
+      await tap(tab.page, 900, 660);
+      // The chime, the one sound while the menu is still there.
+      await peekUntil(tab.page, "window.numberZoo.soundState().effects > 0 && window.numberZoo.scene() === 'MainScreen'")
+        .catch(() => assert.fail(`${visit} visit: the chime is not heard`));
+      await waitForScreen(tab.page, 'learn');
+      await sleep(BACK_KEY_ANSWERED_MS.activity);
+      await tab.page.keyboard.press('Escape');
+      await waitForScreen(tab.page, 'menu');
+      // Long enough for Learn Numbers to have gone, and its sounds with it.
+      await sleep(BACK_KEY_ANSWERED_MS.menu);
+    }
+    assert.equal((await sound()).dropped, before.dropped, "the first touch's chime was not dropped");
+    assert.doesNotMatch(await peek(tab.page, 'window.numberZoo.log()'), /cannot be (read|decoded)/);
+    assert.deepEqual(tab.errors, []);
+  } finally {
+    await locked.close();
+  }
+});
+
 // The game answers the Back key only once a screen has run for a while (2 s
 // on the menu, 3 s in an activity); a screen starts running as it begins to
 // slide in, before it can be seen, so waiting this long after seeing it

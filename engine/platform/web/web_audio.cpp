@@ -11,7 +11,8 @@
 // Limitations: an effect asked for before its file is decoded starts a few
 // milliseconds late (the first time only); a paused effect resumes where it
 // stopped, to within a frame.
-// Dependencies: web_audio.js (Web Audio).
+// Dependencies: web_audio.js, which sends each call to the sound's half on
+// the page's thread (page/sound.js: Web Audio).
 #include "engine/platform/web/web_audio.h"
 
 #include <memory>

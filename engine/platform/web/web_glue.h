@@ -54,5 +54,4 @@ void nz_web_effects_volume(double volume);
 int nz_web_effect_playing(unsigned id);
 void nz_web_sound_preload(const char* path);
 void nz_web_sounds_release_idle();
-char* nz_web_sound_state();
 }

@@ -38,8 +38,6 @@ mergeInto(LibraryManager.library, {
     pointer: null,       // the id of the one pointer that is the touch
     ended: false,        // the game ended itself: the browser's back leaves the page
     hidden: false,
-    onHidden: null,      // the sound's own pause (nzAudio.setHidden)
-    onInstall: null,     // the sound's probes for the page's tests (web_audio.js)
     fonts: {},           // font file name -> CSS family loaded by the page
     missingFonts: {},
     textCanvas: null,
@@ -59,7 +57,6 @@ mergeInto(LibraryManager.library, {
     setHidden: function(hidden) {
       if (nzWeb.hidden === hidden) return;
       nzWeb.hidden = hidden;
-      if (nzWeb.onHidden) nzWeb.onHidden(hidden);
       _nz_web_lifecycle(hidden ? 1 : 0);
     },
     lostSeconds: -1,     // seconds in view since WebGL was lost, -1: not lost
@@ -150,7 +147,6 @@ mergeInto(LibraryManager.library, {
   nz_web_install: function(selector) {
     var canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return 0;
-    if (nzWeb.onInstall) nzWeb.onInstall();
     if (nzWeb.canvas !== canvas) nzWeb.install(canvas);
     nzWeb.ended = false;
     // The browser's back is the Back key while the game runs: one entry of
