@@ -58,14 +58,10 @@ function transferSizes() {
   return rows;
 }
 
-// Counts draw calls and times every animation-frame callback, from before
-// the page's first script runs.
+// When the game started (page.js's numberZoo.ready), from before the page's
+// first script runs.
 function instrument() {
-  const frames = [];
-  let draws = 0;
-  let put = 0;  // share of the canvas put by putImageData (no WebGL)
-  window.__nzBench = { frames, started: NaN };
-  // When the game has started (page.js's numberZoo.ready).
+  window.__nzBench = { started: NaN };
   let api;
   Object.defineProperty(window, 'numberZoo', {
     configurable: true,
@@ -75,38 +71,13 @@ function instrument() {
       if (v && v.ready) v.ready.then(() => (window.__nzBench.started = performance.now()));
     },
   });
-  for (const Ctx of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
-    if (!Ctx) continue;
-    for (const name of ['drawElements', 'drawArrays']) {
-      const real = Ctx.prototype[name];
-      Ctx.prototype[name] = function (...args) {
-        ++draws;
-        return real.apply(this, args);
-      };
-    }
-  }
-  const realPut = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
-    if (w !== undefined) put += (w * h) / (this.canvas.width * this.canvas.height);
-    return realPut.apply(this, [image, dx, dy, x, y, w, h].slice(0, arguments.length));
-  };
-  const realRaf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (cb) =>
-    realRaf((t) => {
-      draws = 0;
-      put = 0;
-      const start = performance.now();
-      try {
-        cb(t);
-      } finally {
-        const end = performance.now();
-        frames.push({ start, cost: end - start, draws, put });
-      }
-    });
 }
 
+// The game's own record of its animation frames (numberZoo.frames: when each
+// began, its game work, its WebGL draws or the share of the 2D canvas it
+// put), wherever the game runs: in its worker or on the page's thread.
 async function frames(page) {
-  return page.evaluate(() => window.__nzBench.frames.slice());
+  return page.evaluate(() => window.numberZoo.frames());
 }
 
 // Milestones of a start, in ms after navigation.

@@ -34,7 +34,7 @@
 
 // The page's side of this host (page_hooks.js).
 extern "C" {
-void nz_page_frame_time(double milliseconds);
+void nz_page_frame_time(double milliseconds, int draws, double put);
 void nz_page_log(int level, const char* text);
 void nz_page_run_finished(const char* json);
 void nz_page_game_ended();

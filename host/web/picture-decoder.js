@@ -18,7 +18,8 @@
 // and compiles, streamed, before anything else, and hands to the page
 // compiled ({program}: a WebAssembly.Module, or {programError}), so that the
 // page's thread does not take in the program's bytes either.
-// Messages out: {names} (the set's file names), or {indexError}; then, for
+// Messages out, through the port the page hands over (the game's side, in
+// its worker or on the page: host/web/game.js): {names} (the set's file names), or {indexError}; then, for
 // each of its names, {name, bytes} (an ArrayBuffer of the file) or
 // {name, fetchError}, and for a fetched file
 // {name, width, height, pixels} (an ArrayBuffer, premultiplied R G B A, rows
@@ -100,6 +101,22 @@ function premultiplied(frame, [r, g, b, a]) {
   return frame.buffer;
 }
 
+// The answers go to the game's side, which may run in a worker of its own:
+// the page hands this worker one end of a channel to it ({port}) as it
+// starts it, and what is ready before that waits for it.
+let port = null;
+let waiting = [];
+function tell(message, transfer = []) {
+  if (port) port.postMessage(message, transfer);
+  else waiting.push([message, transfer]);
+}
+self.onmessage = (e) => {
+  if (port || !e.data || !e.data.port) return;
+  port = e.data.port;
+  for (const [message, transfer] of waiting) port.postMessage(message, transfer);
+  waiting = null;
+};
+
 // What went wrong, in words, for the page's log.
 function reason(err) {
   return String(err && err.message ? err.message : err);
@@ -119,9 +136,9 @@ async function compiled(url) {
 async function sendProgram(url) {
   try {
     const program = await compiled(url);
-    self.postMessage({ program });
+    tell({ program });
   } catch (err) {
-    self.postMessage({ programError: reason(err) });
+    tell({ programError: reason(err) });
   }
 }
 
@@ -137,23 +154,23 @@ async function fetchAndDecode(name, url) {
   try {
     bytes = await fetched(url);
   } catch (err) {
-    self.postMessage({ name, fetchError: reason(err) });
+    tell({ name, fetchError: reason(err) });
     return;
   }
   if (typeof ImageDecoder !== 'function') {
-    self.postMessage({ name, bytes }, [bytes]);
-    self.postMessage({ name, error: 'no ImageDecoder' });
+    tell({ name, bytes }, [bytes]);
+    tell({ name, error: 'no ImageDecoder' });
     return;
   }
   // The page keeps the file (the game reads it where a decoding fails); the
   // decoder reads its own copy.
   const copy = bytes.slice(0);
-  self.postMessage({ name, bytes }, [bytes]);
+  tell({ name, bytes }, [bytes]);
   try {
     const picture = await decode(copy);
-    self.postMessage({ name, ...picture }, [picture.pixels]);
+    tell({ name, ...picture }, [picture.pixels]);
   } catch (err) {
-    self.postMessage({ name, error: reason(err) });
+    tell({ name, error: reason(err) });
   }
 }
 
@@ -168,10 +185,10 @@ async function fetchAndDecode(name, url) {
     const table = JSON.parse(new TextDecoder().decode(await fetched(index)));
     names = Array.isArray(table[set]) ? table[set].map(String) : [];
   } catch (err) {
-    self.postMessage({ indexError: reason(err) });
+    tell({ indexError: reason(err) });
     return;
   }
-  self.postMessage({ names });
+  tell({ names });
   const share = Number(asked.get('share') || 0);
   const shares = Number(asked.get('shares') || 1);
   names.forEach((name, at) => {

@@ -1,6 +1,6 @@
 # Lays out the page's files (cmake -P, run by host/web/CMakeLists.txt):
 #   STAGE/assets  the English game files, packed into numberzoo.data at link
-#   SITE/         index.html, page.js, page.css, picture-decoder.js, icon.svg, fonts/, lang/ (other voices),
+#   SITE/         index.html, page.js, game.js, page.css, picture-decoder.js, icon.svg, fonts/, lang/ (other voices),
 #                 sound.js (the page's half of the sound, from PLATFORM_PAGE: engine/platform/web/page/),
 #                 pictures/<scale>/ (each picture set, listed in pictures/index.json),
 #                 apart/ (the game files fetched beside numberzoo.data, listed in apart/index.json)
@@ -104,7 +104,7 @@ foreach(line IN LISTS aliases)
 endforeach()
 file(WRITE ${SITE}/fonts/fonts.json "{\n${fonts}\n}\n")
 
-foreach(page index.html page.js page.css picture-decoder.js)
+foreach(page index.html page.js game.js page.css picture-decoder.js)
   configure_file(${PAGE}/${page} ${SITE}/${page} COPYONLY)
 endforeach()
 configure_file(${PLATFORM_PAGE}/sound.js ${SITE}/sound.js COPYONLY)

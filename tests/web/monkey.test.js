@@ -51,7 +51,7 @@ test('play again at once after the game ends itself, several times over, starts 
   await waitForGame(page);
   await page.evaluate(() => {
     window.restarts = [];
-    window.numberZoo.onGameEnded = () => Promise.resolve().then(() => window.restarts.push(window.numberZoo.play()));
+    window.numberZoo.onGameEnded = () => Promise.resolve().then(() => window.numberZoo.play()).then((r) => window.restarts.push(r));
   });
   for (let round = 1; round <= 3; ++round) {
     await waitForScreen(page, 'menu');
@@ -67,7 +67,7 @@ test('play again at once after the game ends itself, several times over, starts 
     }
     assert.deepEqual(tab.errors, [], `round ${round}`);
   }
-  // Every restart started a game (play() is false while one is running).
+  // Every restart started a game (play() answers false while one is running).
   const restarts = await page.evaluate(() => window.restarts);
   assert.ok(restarts.length >= 3 && restarts.every((r) => r === true), JSON.stringify(restarts));
   assert.equal(await page.evaluate(() => window.numberZoo.ended()), false);

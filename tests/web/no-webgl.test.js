@@ -1,9 +1,13 @@
 // The page in a browser without WebGL: the software compositor draws it onto
 // a 2D canvas, and it must show and play what the page with WebGL does.
 // Also a page whose WebGL is lost for good, which starts again without it.
+// The browser's switches take WebGL from documents only, not from a worker's
+// OffscreenCanvas: the tab is also marked as one whose WebGL was lost for
+// good (the page's own way of drawing without it, page.js), so that the game
+// draws without WebGL in its worker too.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, launchBrowser, openTab, pageRunsScripts, pngOfDataUrl, runInPage, waitForGame } from './lib/browser.js';
+import { SITE, gameSide, launchBrowser, openTab, pageRunsScripts, pngOfDataUrl, runInPage, waitForGame } from './lib/browser.js';
 import { differingShare } from './lib/compare.js';
 import { sleep, tap, waitForScreen } from './lib/game.js';
 import { startServer } from './lib/server.js';
@@ -30,12 +34,14 @@ after(async () => {
   await server?.stop();
 });
 
-// Remembers the frame the page puts its rectangles from: an ImageData over
-// the compositor's frame in the program's memory.
+// Remembers the frame the game puts its rectangles from (in its worker, or
+// on the page): an ImageData over the compositor's frame in the program's
+// memory. Set from the next frame on.
 function watchPuts() {
-  const real = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-    window.__nzFrame = { image, context: this };
+  const Context = typeof document === 'undefined' ? OffscreenCanvasRenderingContext2D : CanvasRenderingContext2D;
+  const real = Context.prototype.putImageData;
+  Context.prototype.putImageData = function (image, ...rest) {
+    self.__nzFrame = { image, context: this };
     return real.call(this, image, ...rest);
   };
 }
@@ -43,8 +49,8 @@ function watchPuts() {
 // Pixels where the canvas differs from the frame the compositor keeps, read
 // in one go between two animation frames.
 const canvasAgainstFrame = (page) =>
-  page.evaluate(() => {
-    const { image, context } = window.__nzFrame;
+  gameSide(page).evaluate(() => {
+    const { image, context } = self.__nzFrame;
     const shown = context.getImageData(0, 0, image.width, image.height).data;
     let differing = 0;
     for (let i = 0; i < shown.length; i += 4) {
@@ -53,11 +59,16 @@ const canvasAgainstFrame = (page) =>
     return differing;
   });
 
+async function withoutWebGl(page) {
+  await page.evaluateOnNewDocument(() => sessionStorage.setItem('numberzoo-webgl-lost', '1'));
+}
+
 async function openGame(browser) {
   const tab = await openTab(browser);
-  await tab.page.evaluateOnNewDocument(watchPuts);
+  if (browser === withoutGl) await withoutWebGl(tab.page);
   await tab.page.goto(`${server.origin}/`);
   await waitForGame(tab.page);
+  await gameSide(tab.page).evaluate(watchPuts);
   return tab;
 }
 
@@ -124,13 +135,14 @@ test('without WebGL a click opens each activity, and its back button or Escape r
 // canvas keeps one pixel a CSS pixel, and the browser stretches it.
 test('without WebGL a 2x screen draws a canvas of its CSS size', { skip }, async () => {
   const tab = await openTab(withoutGl, { viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } });
-  await tab.page.evaluateOnNewDocument(watchPuts);
+  await withoutWebGl(tab.page);
   await tab.page.goto(`${server.origin}/`);
   await waitForGame(tab.page);
+  await gameSide(tab.page).evaluate(watchPuts);
   await sleep(500);
-  const sizes = await tab.page.evaluate(() => {
-    const c = document.querySelector('#canvas');
-    return { canvas: [c.width, c.height], frame: [window.__nzFrame.image.width, window.__nzFrame.image.height] };
+  const sizes = await gameSide(tab.page).evaluate(() => {
+    const c = Module.canvas;
+    return { canvas: [c.width, c.height], frame: [self.__nzFrame.image.width, self.__nzFrame.image.height] };
   });
   assert.deepEqual(sizes, { canvas: [1280, 800], frame: [1280, 800] });
   assert.equal(await canvasAgainstFrame(tab.page), 0);
@@ -142,8 +154,8 @@ test('WebGL lost and not given back: the page starts again on a 2D canvas and pl
   assert.ok(!(await onCanvas(tab)));
   await waitForScreen(tab.page, 'menu');
   const reloaded = tab.page.waitForNavigation({ timeout: 20000 });
-  const lost = await tab.page.evaluate(() => {
-    const ext = document.querySelector('#canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+  const lost = await gameSide(tab.page).evaluate(() => {
+    const ext = Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context');
     if (!ext) return false;
     ext.loseContext();
     return true;

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { SITE, launchBrowser, openTab, pageRunsScripts, peek, peekUntil, runInPage, waitForGame } from './lib/browser.js';
+import { SITE, gameSide, launchBrowser, openTab, pageRunsScripts, peek, peekUntil, runInPage, waitForGame } from './lib/browser.js';
 import { runNative } from './lib/native.js';
 import { differingShare } from './lib/compare.js';
 import { findNode } from './lib/dump.js';
@@ -35,6 +35,30 @@ async function openGame(options = {}, b = browser) {
   await tab.page.goto(`${server.origin}/${options.query ?? ''}`);
   await waitForGame(tab.page);
   return tab;
+}
+
+// The game runs in a worker of its own, drawing on the canvas the page hands
+// it; where the browser cannot hand a canvas over, on the page's thread.
+// Either way it plays the same: the menu, an activity, the Back key.
+for (const [where, prepare] of [
+  ['worker', null],
+  ['page', () => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; }],
+]) {
+  test(`the game plays from the ${where === 'worker' ? 'worker it runs in' : "page's thread where the browser cannot draw from a worker"}`, { skip }, async () => {
+    const tab = await openTab(browser);
+    if (prepare) await tab.page.evaluateOnNewDocument(prepare);
+    await tab.page.goto(`${server.origin}/`);
+    await waitForGame(tab.page);
+    assert.equal(await tab.page.evaluate(() => window.numberZoo.thread()), where);
+    await waitForScreen(tab.page, 'menu');
+    await tap(tab.page, 900, 660);
+    await waitForScreen(tab.page, 'learn');
+    await sleep(2500);
+    await tab.page.keyboard.press('Escape');
+    await waitForScreen(tab.page, 'menu');
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
 }
 
 function sameOrigin(url) {
@@ -185,13 +209,19 @@ for (const late of ['held back', 'missing']) {
   });
 }
 
-test('no sound before the first touch, sound after it; hiding the page pauses it', { skip }, async () => {
+// A browser that keeps sound locked until a touch, and a tab of it with the
+// game started, read without lending the page a user gesture.
+async function openLockedGame() {
   const locked = await launchBrowser({ autoplay: false });
+  const tab = await openTab(locked);
+  await tab.page.goto(`${server.origin}/`);
+  await peekUntil(tab.page, 'window.numberZoo && window.numberZoo.ready.then(() => true)');
+  return { locked, tab, sound: () => peek(tab.page, 'window.numberZoo.soundState()') };
+}
+
+test('no sound before the first touch, sound after it; hiding the page pauses it', { skip }, async () => {
+  const { locked, tab, sound } = await openLockedGame();
   try {
-    const tab = await openTab(locked);
-    await tab.page.goto(`${server.origin}/`);
-    const sound = () => peek(tab.page, 'window.numberZoo.soundState()');
-    await peekUntil(tab.page, 'window.numberZoo && window.numberZoo.ready.then(() => true)');
     await sleep(1200);
     const before = await sound();
     assert.equal(before.unlocked, false);
@@ -225,12 +255,8 @@ test('no sound before the first touch, sound after it; hiding the page pauses it
 // goes; played again on the next visit, they are heard again (the page asks
 // the game's program for their files anew).
 test("the touch that unlocks sound is heard, and a screen's sounds are heard again on its next visit", { skip }, async () => {
-  const locked = await launchBrowser({ autoplay: false });
+  const { locked, tab, sound } = await openLockedGame();
   try {
-    const tab = await openTab(locked);
-    await tab.page.goto(`${server.origin}/`);
-    const sound = () => peek(tab.page, 'window.numberZoo.soundState()');
-    await peekUntil(tab.page, 'window.numberZoo && window.numberZoo.ready.then(() => true)');
     await waitForScreen(tab.page, 'menu');
     await sleep(1200);
     const before = await sound();
@@ -335,7 +361,7 @@ for (const [fault, cause] of FAULTS) {
   test(`${fault}: the game stops, silent, and a touch starts the page anew`, { skip }, async () => {
     const tab = await openGame();
     await sleep(1200);
-    await tab.page.evaluate(cause);
+    await gameSide(tab.page).evaluate(cause);
     await tab.page.waitForFunction(() => window.numberZoo.ended() && window.numberZoo.stopped() !== '');
     const frames = await tab.page.evaluate(() => JSON.stringify(window.numberZoo.frameTimes()));
     await sleep(500);
@@ -368,11 +394,11 @@ const RUN_FAULTS = [
 for (const [when, { before: startFault, after: playFault }] of RUN_FAULTS) {
   test(`a scripted run whose program traps ${when} fails with the fault instead of waiting for ever`, { skip }, async () => {
     const tab = await openGame();
-    if (startFault) await tab.page.evaluate(startFault);
+    if (startFault) await gameSide(tab.page).evaluate(startFault);
     const outcome = tab.page.evaluate(() => window.numberZoo.run('wait 3600\n').then(() => 'finished', (e) => `failed: ${e.message}`));
     if (playFault) {
       await sleep(300);
-      await tab.page.evaluate(playFault);
+      await gameSide(tab.page).evaluate(playFault);
     }
     assert.match(await outcome, /^failed: .*memory access out of bounds/);
     assert.match(await tab.page.evaluate(() => window.numberZoo.stopped()), /memory access out of bounds/);
@@ -461,9 +487,14 @@ test('a window resized during a game: the canvas takes the new size and the boar
   await sleep(2500);
   const wide = await tab.page.screenshot({ type: 'png' });
   // Sized within a few frames, and drawn at that size in the one after.
+  // (The canvas's backing store is the game's: in its worker, or on the page.)
   const sizedTo = async (width, height) => {
     await tab.page.setViewport({ width, height });
-    await peekUntil(tab.page, `(() => { const c = document.getElementById('canvas'); return c.width === ${width} && c.height === ${height}; })()`, 5000);
+    const game = gameSide(tab.page), end = Date.now() + 5000;
+    while (!(await game.evaluate((w, h) => Module.canvas.width === w && Module.canvas.height === h, width, height))) {
+      if (Date.now() > end) throw new Error(`the canvas never took ${width}x${height}`);
+      await sleep(100);
+    }
     await sleep(500);
   };
   await sizedTo(1024, 768);

@@ -15,7 +15,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { SITE, launchBrowser, openTab, pngOfDataUrl, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { SITE, gameSide, launchBrowser, openTab, pngOfDataUrl, siteIsBuilt, waitForGame } from './lib/browser.js';
 import { sleep } from './lib/game.js';
 import { decodePng } from './lib/compare.js';
 import { startServer } from './lib/server.js';
@@ -52,14 +52,17 @@ async function runAt(deviceScaleFactor, { worker, from = server, cores }) {
     if (cores) await tab.page.evaluateOnNewDocument((n) => Object.defineProperty(navigator, 'hardwareConcurrency', { get: () => n }), cores);
     await tab.page.goto(`${from.origin}/?script=decoding.txt&seed=3`);
     await tab.page.waitForFunction(() => window.numberZoo && window.numberZoo.lastRun, { timeout: 60000, polling: 100 });
-    const { run, left, set, handed, programByPage } = await tab.page.evaluate(() => ({
+    const { run, set, handed } = await tab.page.evaluate(() => ({
       run: window.numberZoo.lastRun,
-      // The page's own requests: a worker's are not among them.
-      programByPage: performance.getEntriesByType('resource').some((e) => e.name.endsWith('/numberzoo.wasm')),
       handed: window.numberZoo.picturesDecoded(),
-      left: [...(Module.decodedPictures || new Map()).keys()].map((p) => p.replace(/^.*\//, '')),
       set: window.numberZoo.pictureSet,
     }));
+    // The game's side's own requests (in its worker, or the page's): a
+    // decoder's are not among them.
+    const programByPage = await gameSide(tab.page).evaluate(() =>
+      performance.getEntriesByType('resource').some((e) => e.name.endsWith('/numberzoo.wasm')));
+    const left = await gameSide(tab.page).evaluate(() =>
+      [...(Module.decodedPictures || new Map()).keys()].map((p) => p.replace(/^.*\//, '')));
     const decoderAsked = tab.requests.some((u) => new URL(u).pathname.endsWith('/picture-decoder.js'));
     return { run, left, set, handed, programByPage, decoderAsked, errors: tab.errors };
   } finally {
@@ -118,14 +121,17 @@ const asked = new URL(self.location.href).searchParams;
 if (asked.get('share') !== '${dies}') {
   importScripts('/real-decoder.js');
 } else {
+  // Its answers go through the channel the page hands over.
+  const port = new Promise((resolve) => { self.onmessage = (e) => resolve(e.data.port); });
   (async () => {
     const [index, set, folder] = ['index', 'set', 'folder'].map((k) => asked.get(k));
     const names = (await (await fetch(index)).json())[set];
-    self.postMessage({ names });
+    const to = await port;
+    to.postMessage({ names });
     for (const name of names.filter((n, at) => at % 2 === ${dies}).slice(0, 3)) {
       const bytes = await (await fetch(folder + set + '/' + encodeURIComponent(name))).arrayBuffer();
-      self.postMessage({ name, bytes }, [bytes]);
-      self.postMessage({ name, error: 'not decoded here' });
+      to.postMessage({ name, bytes }, [bytes]);
+      to.postMessage({ name, error: 'not decoded here' });
     }
     setTimeout(() => { throw new Error('the decoder is gone'); }, 0);
   })();

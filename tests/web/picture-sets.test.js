@@ -3,7 +3,7 @@
 // game as a 1x screen: the same dumps, box for box.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, launchBrowser, openTab, pageRunsScripts, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
+import { SITE, gameSide, launchBrowser, openTab, pageRunsScripts, runInPage, siteIsBuilt, waitForGame } from './lib/browser.js';
 import { startServer } from './lib/server.js';
 import { skipUnless } from './lib/needs.js';
 
@@ -34,7 +34,9 @@ async function playAt(deviceScaleFactor) {
     await tab.page.goto(`${server.origin}/`);
     await waitForGame(tab.page);
     const pictures = (set) => tab.requests.filter((u) => new URL(u).pathname.includes(`/pictures/${set}/`));
-    const canvas = await tab.page.evaluate(() => [document.getElementById('canvas').width, window.numberZoo.pictureSet]);
+    // The canvas's backing store: the game's, in its worker or on the page.
+    const canvas = [await gameSide(tab.page).evaluate(() => Module.canvas.width),
+                    await tab.page.evaluate(() => window.numberZoo.pictureSet)];
     const log = await tab.page.evaluate(() => window.numberZoo.log());
     const run = (await pageRunsScripts(tab.page)) ? await runInPage(tab.page, SCRIPT, 5) : null;
     return { one: pictures('1x'), two: pictures('2x'), canvas, log, run, errors: tab.errors };

@@ -1,7 +1,7 @@
 // The frames onto the canvas's 2D context where the page has no WebGL (an
 // emscripten --js-library): the software compositor's changed rectangles
 // straight from the program's memory.
-// Dependencies: web_page.js (the canvas), Canvas 2D.
+// Dependencies: web_page.js (the canvas, Module.canvas), Canvas 2D.
 
 mergeInto(LibraryManager.library, {
   $nzCanvas2d__deps: ['$nzWeb'],
@@ -11,15 +11,18 @@ mergeInto(LibraryManager.library, {
     context2d: null,
     frameImage: null,
     context2dOf: function() {
-      if (nzCanvas2d.context2d && nzCanvas2d.context2d.canvas === nzWeb.canvas) return nzCanvas2d.context2d;
-      var c = nzWeb.canvas, g = c.getContext('2d', {alpha: false});
+      if (nzCanvas2d.context2d && nzCanvas2d.context2d.canvas === Module['canvas']) return nzCanvas2d.context2d;
+      var c = Module['canvas'], g = c.getContext('2d', {alpha: false});
       if (!g && c.parentNode) {
-        // A canvas that held a WebGL context gives no 2D one, ever: a
-        // fresh canvas takes its place, listened to as the old one was.
+        // A canvas that held a WebGL context gives no 2D one, ever: on the
+        // page's thread a fresh canvas takes its place (the page listens
+        // to whichever is there). A canvas handed to a worker has no
+        // place to take: that frame stays blank, and the page starts
+        // without WebGL once it has lost it for good.
         var fresh = c.cloneNode(false);
         c.parentNode.replaceChild(fresh, c);
-        if (Module['canvas'] === c) Module['canvas'] = fresh;
-        nzWeb.listenOn(fresh);
+        Module['canvas'] = fresh;
+        nzWeb.canvasIs(fresh);
         g = fresh.getContext('2d', {alpha: false});
       }
       nzCanvas2d.context2d = g;

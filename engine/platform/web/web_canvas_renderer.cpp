@@ -100,6 +100,7 @@ void WebCanvasRenderer::endFrame() {
     const std::vector<PixelRect>& damage = compositor_.compose();
     drawn_ = true;
     shownPixels_ = 0;
+    context_->framePut = 0;
     if (damage.empty()) return;
     const PixelFrame& frame = compositor_.frame();
     mergeForPutting(damage, puts_);
@@ -110,6 +111,7 @@ void WebCanvasRenderer::endFrame() {
         return;
     }
     for (const PixelRect& r : puts_) shownPixels_ += r.area();
+    context_->framePut = double(shownPixels_) / (double(frame.width) * frame.height);
 }
 
 void WebCanvasRenderer::copyOut(const PixelFrame& frame, FramePicture* out) {

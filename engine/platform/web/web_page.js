@@ -1,28 +1,41 @@
-// The browser page under the web platform (an emscripten --js-library): the
-// canvas, its pointer events and the keys as the one touch and the Back key,
-// the page's visibility as the lifecycle, losing WebGL, links, and
-// screenshots handed to the page. The other facilities have a file each
-// beside this one: web_canvas2d.js (frames without WebGL), web_text.js,
-// web_storage.js, web_audio.js.
+// The page under the web platform (an emscripten --js-library): the canvas
+// the game draws on, the page's touches and keys as the one touch and the
+// Back key, the page's visibility as the lifecycle, the canvas's size,
+// losing WebGL, links, and screenshots handed to the page. The other
+// facilities have a file each beside this one: web_canvas2d.js (frames
+// without WebGL), web_text.js, web_storage.js, web_audio.js.
 //
-// Everything here runs on the page's one thread, called from C++ (the
-// functions below) or by the browser (the listeners nzWeb installs), which
-// hand their events to the exported nz_web_* functions of web_platform.cpp.
+// The program may run in a worker (host/web/game.js), where there is no
+// page: everything of the page reaches it as messages over the link
+// (Module.pageLink), which the page's own script (host/web/page.js) sends
+// from its listeners, and everything for the page goes back the same way.
+// The canvas is Module.canvas: the page's own or, in a worker, the
+// OffscreenCanvas the page handed over. Module.pageStart is what the page
+// knew at the start (the canvas's size, the pixel ratio, the storage).
 // Limitations: one canvas, one game per page.
-// Dependencies: a browser with WebGL (or at least Canvas 2D) and Pointer Events.
+// Dependencies: WebGL (or at least Canvas 2D) on that canvas.
 
 mergeInto(LibraryManager.library, {
-  $nzWeb__deps: ['$FS'],
+  $nzWeb__deps: ['$FS', '$specialHTMLTargets'],
   $nzWeb__postset: 'nzWeb.connect();',
   $nzWeb: {
-    // The page around the game is reached by messages, wherever the program
-    // runs: the page hands it one end of a link (Module.pageLink, a
-    // MessagePort) and keeps the other. A message names the part it is for
-    // (`to`): toPage's the page's, and those from the page one of the
-    // program's parts here, each with its handler.
+    // The page is reached by messages, wherever the program runs: the page
+    // hands it one end of a link (Module.pageLink, a MessagePort) and keeps
+    // the other. A message names the part it is for (`to`): toPage's the
+    // page's, and those from the page one of the program's parts here, each
+    // with its handler.
     link: null,
     handlers: {},
     connect: function() {
+      var start = Module['pageStart'] || {};
+      if (start.size) nzWeb.cssSize = start.size;
+      nzWeb.ratio = start.ratio || 1;
+      if (Module['canvas']) nzWeb.canvasIs(Module['canvas']);
+      // What the page asks of the game's side itself (game.js).
+      nzWeb.handlers.game = function(m) {
+        var asked = Module['pageHandlers'] && Module['pageHandlers'][m.ask];
+        if (asked) asked(m);
+      };
       var port = Module['pageLink'];
       if (!port) return;
       nzWeb.link = port;
@@ -34,124 +47,67 @@ mergeInto(LibraryManager.library, {
     toPage: function(message, transfer) {
       if (nzWeb.link) nzWeb.link.postMessage(message, transfer || []);
     },
-    canvas: null,
-    pointer: null,       // the id of the one pointer that is the touch
-    ended: false,        // the game ended itself: the browser's back leaves the page
+    ended: false,        // the game ended itself
     hidden: false,
-    fonts: {},           // font file name -> CSS family loaded by the page
     missingFonts: {},
     textCanvas: null,
-    audio: null,
-    // Where the event is on the canvas, 0..1 across and down: the platform
-    // turns it into pixels of the frame it delivers the touch in.
-    point: function(e) {
-      var r = nzWeb.canvas.getBoundingClientRect();
-      return [(e.clientX - r.left) / (r.width || 1), (e.clientY - r.top) / (r.height || 1)];
-    },
+    cssSize: null,       // the canvas's size in CSS pixels, [width, height]
+    ratio: 1,            // the screen's device pixels a CSS pixel
     // A copy of `text` in the wasm heap as UTF-8, for C++ to free.
     heapString: function(text) {
       var n = lengthBytesUTF8(text) + 1, p = _malloc(n);
       stringToUTF8(text, p, n);
       return p;
     },
+    // The fonts the game's side loaded (game.js): a worker's own set, or
+    // the page's.
+    fontSet: function() {
+      return typeof document !== 'undefined' ? document.fonts : self.fonts;
+    },
+    // A canvas of the program's own, for drawing that never shows.
+    scratchCanvas: function() {
+      return typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
+    },
     setHidden: function(hidden) {
       if (nzWeb.hidden === hidden) return;
       nzWeb.hidden = hidden;
       _nz_web_lifecycle(hidden ? 1 : 0);
     },
-    lostSeconds: -1,     // seconds in view since WebGL was lost, -1: not lost
-    cssSize: null,       // the canvas's CSS size, [width, height], once observed
+    // The canvas the game draws on, as emscripten's html5 functions find it
+    // by its selector (which they would look up in a document a worker has
+    // not got).
+    canvasIs: function(canvas) {
+      specialHTMLTargets['#canvas'] = canvas;
+      nzWeb.listenOn(canvas);
+    },
+    listening: null,     // the canvas whose losing WebGL the page is told of
     listenOn: function(canvas) {
-      nzWeb.canvas = canvas;
-      nzWeb.cssSize = null;
-      // Kept as the browser lays the canvas out, rather than asked of the
-      // page every frame (each a call into the page's layout).
-      if (typeof ResizeObserver === 'function') {
-        new ResizeObserver(function(entries) {
-          var box = entries[entries.length - 1].borderBoxSize;
-          box = box && (box[0] || box);
-          if (canvas === nzWeb.canvas && box) nzWeb.cssSize = [box.inlineSize, box.blockSize];
-        }).observe(canvas);
-      }
-      canvas.style.touchAction = 'none';
-      var phases = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3};
-      var onPointer = function(e) {
-        var phase = phases[e.type];
-        if (phase === 0) {
-          // A finger, the mouse's main button or a pen; further fingers wait.
-          if (nzWeb.pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
-          nzWeb.pointer = e.pointerId;
-          try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
-        } else if (e.pointerId !== nzWeb.pointer) {
-          return;
-        }
-        if (phase >= 2) nzWeb.pointer = null;
-        e.preventDefault();
-        var p = nzWeb.point(e);
-        _nz_web_touch(phase, p[0], p[1]);
-      };
-      for (var type in phases) canvas.addEventListener(type, onPointer);
-      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-      // A tablet may take the graphics away from a page left in the
-      // background; every picture goes with them. The page starts afresh
-      // once they are back rather than show a frozen game, and starts
-      // without WebGL when they stay away for a few seconds in view.
+      if (nzWeb.listening === canvas) return;
+      nzWeb.listening = canvas;
+      // The page decides what to do (page.js): start afresh, or without WebGL.
       canvas.addEventListener('webglcontextlost', function(e) {
         e.preventDefault();
-        if (nzWeb.lostSeconds >= 0) return;
-        nzWeb.lostSeconds = 0;
-        var wait = setInterval(function() {
-          if (document.visibilityState !== 'visible' || ++nzWeb.lostSeconds < 3) return;
-          clearInterval(wait);
-          try {
-            sessionStorage.setItem('numberzoo-webgl-lost', '1');
-          } catch (err) {
-            return;  // a reload would lose WebGL again, and again
-          }
-          location.reload();
-        }, 1000);
+        nzWeb.toPage({to: 'page', webgl: 'lost'});
       });
-      canvas.addEventListener('webglcontextrestored', function() { location.reload(); });
-    },
-    install: function(canvas) {
-      nzWeb.listenOn(canvas);
-      var onKey = function(e) {
-        if (e.repeat) return;
-        var code = 0;
-        if (e.key === 'Escape' || e.key === 'Backspace') code = 6;
-        else if (e.key && e.key.length === 1) code = e.key.toLowerCase().codePointAt(0);
-        if (!code) return;
-        if (code === 6) e.preventDefault();
-        _nz_web_key(code, e.type === 'keydown' ? 1 : 0);
-      };
-      window.addEventListener('keydown', onKey);
-      window.addEventListener('keyup', onKey);
-      window.addEventListener('popstate', function() {
-        if (nzWeb.ended) return;
-        history.pushState({backKey: true}, '');
-        // Sent as a task of its own, outside the browser's history traversal.
-        // (An activity takes its Back key only after its first seconds:
-        // a Back key earlier than that is dropped by the game, not here.)
-        setTimeout(function() {
-          _nz_web_key(6, 1);
-          _nz_web_key(6, 0);
-        }, 0);
-      });
-      document.addEventListener('visibilitychange', function() { nzWeb.setHidden(document.visibilityState === 'hidden'); });
-      window.addEventListener('pagehide', function() { nzWeb.setHidden(true); });
-      window.addEventListener('pageshow', function() { nzWeb.setHidden(document.visibilityState === 'hidden'); });
+      canvas.addEventListener('webglcontextrestored', function() { nzWeb.toPage({to: 'page', webgl: 'restored'}); });
     },
   },
-
   nz_web_install__deps: ['$nzWeb'],
   nz_web_install: function(selector) {
-    var canvas = document.querySelector(UTF8ToString(selector));
+    var canvas = Module['canvas'];
     if (!canvas) return 0;
-    if (nzWeb.canvas !== canvas) nzWeb.install(canvas);
+    nzWeb.canvasIs(canvas);
+    nzWeb.handlers.input = function(m) {
+      if (m.touch) _nz_web_touch(m.touch[0], m.touch[1], m.touch[2]);
+      else if (m.key) _nz_web_key(m.key[0], m.key[1]);
+      else if (m.hidden !== undefined) nzWeb.setHidden(m.hidden);
+      else if (m.size) {
+        nzWeb.cssSize = m.size;
+        nzWeb.ratio = m.ratio || 1;
+      }
+    };
     nzWeb.ended = false;
-    // The browser's back is the Back key while the game runs: one entry of
-    // our own is kept on top of the page's history to catch it.
-    if (!history.state || !history.state.backKey) history.pushState({backKey: true}, '');
+    nzWeb.toPage({to: 'page', installed: true});
     return 1;
   },
 
@@ -159,52 +115,47 @@ mergeInto(LibraryManager.library, {
   nz_web_game_ended__deps: ['$nzWeb'],
   nz_web_game_ended: function() {
     nzWeb.ended = true;
-    nzWeb.pointer = null;
+    nzWeb.toPage({to: 'page', ended: true});
   },
 
-  // This tab lost WebGL for good once (the canvas's context-lost listener):
-  // it draws without it from then on.
+  // This tab lost WebGL for good once (page.js): it draws without it from then on.
   nz_web_webgl_lost: function() {
-    try {
-      return sessionStorage.getItem('numberzoo-webgl-lost') === '1' ? 1 : 0;
-    } catch (err) {
-      return 0;
-    }
+    return Module['pageStart'] && Module['pageStart'].webglLost ? 1 : 0;
   },
 
   nz_web_canvas_css_size__deps: ['$nzWeb'],
-  // The canvas the page shows the game on: the installed one, or before any
-  // is (the context made ahead), the one `selector` names.
+  // As the page told it; a program on a page that tells nothing (a test's
+  // fixture) measures its canvas itself.
   nz_web_canvas_css_size: function(selector, w, h, ratio) {
-    var size = nzWeb.cssSize;
-    if (!size) {
-      var c = nzWeb.canvas || document.querySelector(UTF8ToString(selector));
-      var r = c ? c.getBoundingClientRect() : {width: 0, height: 0};
-      size = [r.width, r.height];
+    var size = nzWeb.cssSize, r = nzWeb.ratio, c = Module['canvas'];
+    if (!size && c && c.getBoundingClientRect) {
+      var box = c.getBoundingClientRect();
+      size = [box.width, box.height];
+      r = window.devicePixelRatio || 1;
     }
-    HEAPF64[w >> 3] = size[0];
-    HEAPF64[h >> 3] = size[1];
-    HEAPF64[ratio >> 3] = window.devicePixelRatio || 1;
+    HEAPF64[w >> 3] = size ? size[0] : 0;
+    HEAPF64[h >> 3] = size ? size[1] : 0;
+    HEAPF64[ratio >> 3] = r;
   },
 
+  nz_web_open_url__deps: ['$nzWeb'],
   nz_web_open_url: function(url) {
-    // With noopener the new tab has no opener and window.open returns null.
-    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    nzWeb.toPage({to: 'page', open: UTF8ToString(url)});
     return 1;
   },
 
-  // The picture under `name` for the run's results: a PNG data URL made from
-  // w x h R G B A pixels, rows from the top.
+  // The picture under `name` for the run's results, from w x h R G B A
+  // pixels, rows from the top: the page makes a PNG of it.
+  // A test's fixture, with no page around it, takes it itself
+  // (Module.onScreenshot(name, w, h, pixels)).
+  nz_web_keep_screenshot__deps: ['$nzWeb'],
   nz_web_keep_screenshot: function(name, pixels, w, h) {
-    var canvas = document.createElement('canvas');
-    canvas.width = w;
-    canvas.height = h;
-    var g = canvas.getContext('2d');
-    var image = g.createImageData(w, h);
-    image.data.set(HEAPU8.subarray(pixels, pixels + w * h * 4));
-    g.putImageData(image, 0, 0);
-    var url = canvas.toDataURL('image/png');
-    if (Module['onScreenshot']) Module['onScreenshot'](UTF8ToString(name), url);
+    var copy = HEAPU8.slice(pixels, pixels + w * h * 4);
+    if (Module['onScreenshot']) {
+      Module['onScreenshot'](UTF8ToString(name), w, h, copy);
+      return 1;
+    }
+    nzWeb.toPage({to: 'page', screenshot: UTF8ToString(name), width: w, height: h, pixels: copy.buffer}, [copy.buffer]);
     return 1;
   },
 });

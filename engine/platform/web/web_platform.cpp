@@ -199,7 +199,7 @@ void WebPlatform::frameTick() {
         engine_.setRenderingEnabled(true);
         pacer_.settle(started / 1000.0);
     }
-    if (frameCost_) frameCost_(emscripten_get_now() - started);
+    if (frameCost_) frameCost_(emscripten_get_now() - started, context_->frameDraws, context_->framePut);
     if (going) return;
     emscripten_cancel_main_loop();
     loopFrame_ = nullptr;

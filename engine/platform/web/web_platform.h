@@ -71,15 +71,17 @@ public:
     // fits in 12 ms of each.
     void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) override;
     // Hands the engine's picture of the frame (Engine::renderPicture), of the
-    // configured screenshot size, to the page (Module.onScreenshot) as a PNG
-    // data URL.
+    // configured screenshot size, to the page as its pixels (web_page.js):
+    // the page keeps it as a PNG data URL.
     bool saveScreenshot(const std::string& path) override;
 
     // The game ended itself (the host decides when): the page shows
     // its "play again" picture, and the browser's back leaves the page again.
     void gameEnded();
     // Told what each animation frame's game work cost, in milliseconds.
-    void setFrameCostHook(std::function<void(double)> hook) { frameCost_ = std::move(hook); }
+    // After each animation frame: its game work in milliseconds, and what it
+    // drew (WebGL draws, or the share of the 2D canvas it put).
+    void setFrameCostHook(std::function<void(double, int, double)> hook) { frameCost_ = std::move(hook); }
 
     // From the page's listeners (web_page.js); a touch's x and y are 0..1
     // across and down the canvas.
@@ -109,7 +111,7 @@ private:
     bool touchDown_ = false;
     std::function<bool()> loopFrame_;
     std::function<void()> finished_;
-    std::function<void(double)> frameCost_;
+    std::function<void(double, int, double)> frameCost_;
     FixedStepPacer pacer_;
 };
 

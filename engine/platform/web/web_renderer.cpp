@@ -467,6 +467,7 @@ void WebRenderer::endFrame() {
     inFrame_ = false;
     lastDrawCalls_ = drawCalls_;
     lastBatches_ = batches_;
+    context_->frameDraws = drawCalls_;
 }
 
 void WebRenderer::readPixels(int w, int h, std::vector<uint8_t>* rgba) {

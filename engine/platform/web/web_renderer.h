@@ -47,6 +47,10 @@ struct WebGlContext {
     bool canvas2d = false;
     // Counts the canvas's resizes: its drawing buffer changes only with them.
     int resizes = 0;
+    // What the last frame drew, for the page's benchmark: its WebGL draws,
+    // or without WebGL the share of the canvas it put (0..1).
+    int frameDraws = 0;
+    double framePut = 0;
 };
 
 // Makes the context current, making it first if it is not made yet (or

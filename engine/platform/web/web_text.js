@@ -1,6 +1,7 @@
 // Canvas 2D text in the game's fonts (an emscripten --js-library): the
 // pictures of the labels, drawn on the engine's own layout.
-// Dependencies: web_page.js (heapString), FontFace fonts the page loads (Module.fonts).
+// Dependencies: web_page.js (heapString, fontSet, scratchCanvas), FontFace fonts the game's side
+// loads (game.js: Module.fonts), Canvas 2D (an OffscreenCanvas where there is one).
 
 mergeInto(LibraryManager.library, {
   // Draws `text` white (the node's colour tints it) with the outline behind
@@ -18,7 +19,7 @@ mergeInto(LibraryManager.library, {
   nz_web_text_render: function(textPtr, fontPtr, size, outline, r, g, b, apart, boxPtr, outW, outH, outLaid) {
     var text = UTF8ToString(textPtr), font = UTF8ToString(fontPtr);
     var family = Module['fonts'] && Module['fonts'][font];
-    if (!family || !document.fonts.check(size + 'px "' + family + '"')) {
+    if (!family || !nzWeb.fontSet().check(size + 'px "' + family + '"')) {
       if (!nzWeb.missingFonts[font]) {
         nzWeb.missingFonts[font] = true;
         var note = 'font "' + font + '" not loaded: using the browser\'s sans-serif';
@@ -27,7 +28,7 @@ mergeInto(LibraryManager.library, {
       family = null;
     }
     var css = (family ? '' : 'bold ') + size + 'px ' + (family ? '"' + family + '"' : 'sans-serif');
-    if (!nzWeb.textCanvas) nzWeb.textCanvas = document.createElement('canvas');
+    if (!nzWeb.textCanvas) nzWeb.textCanvas = nzWeb.scratchCanvas();
     var c = nzWeb.textCanvas, ctx = c.getContext('2d', {willReadFrequently: true});
     ctx.font = css;
     var lines = text.split('\n');

@@ -64,10 +64,18 @@ export async function runInPage(page, script, seed = 0) {
   return page.evaluate((text, s) => window.numberZoo.run(text, { seed: s, name: 'script.txt' }), script, seed);
 }
 
+// Where the game's program runs in a tab (host/web/game.js): its worker, or
+// the page itself where the browser cannot draw from a worker. What is
+// evaluated there sees the program's Module.
+export function gameSide(page) {
+  return page.workers().find((w) => new URL(w.url()).pathname.endsWith('/game.js')) ?? page;
+}
+
 // Whether the page's build can run scripts (numberZoo.run and the game's
 // entry point behind it).
 export async function pageRunsScripts(page) {
-  return page.evaluate(() => typeof window.numberZoo.run === 'function' && typeof Module._numberzoo_run === 'function');
+  return (await page.evaluate(() => typeof window.numberZoo.run === 'function')) &&
+         gameSide(page).evaluate(() => typeof Module._numberzoo_run === 'function');
 }
 
 export function pngOfDataUrl(dataUrl) {
