@@ -8,14 +8,18 @@
 //   the browser's CPU while the menu animates;
 //   the start and the menu's frames again with the page's CPU slowed 4x
 //   (DevTools' Emulation.setCPUThrottlingRate, as a low-end tablet is
-//   emulated), NZ_BENCH_SLOW=N for another rate, 1 for none;
+//   emulated), NZ_BENCH_SLOW=N for another rate, 1 for none. It slows the
+//   page's thread only: the game's own worker (host/web/game.js) runs at
+//   the machine's speed, so the slowed frame rows say little of a slow
+//   tablet's frames now, and the slowed start rows flatter it;
 //   the same two without WebGL (the software compositor onto a 2D canvas);
 //   the start and the menu's frames on a tablet's 2x screen (1280 x 800
 //   CSS pixels, the 2x pictures), unslowed.
-// A frame is one requestAnimationFrame callback of the page, timed around
-// the callback (the WebGL calls are handed to the GPU process inside it, as
-// the desktop's OpenGL figure counts submission only). "Full" is the first
-// frame that issues at least 90 % of the draw calls of a steady menu frame.
+// A frame is one animation frame of the game, as the game times its own work
+// in it (numberZoo.frames: input, updates and drawing; the WebGL calls are
+// handed to the GPU process inside it, as the desktop's OpenGL figure counts
+// submission only). "Full" is the first frame that issues at least 90 % of
+// the draw calls of a steady menu frame.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -139,9 +143,13 @@ const TABLET = { width: 1280, height: 800, deviceScaleFactor: 2 };
 // rate: the tab's CPU slowed that many times (1: not slowed), from before
 // its navigation; viewport: the tab's screen, when not the 1024 x 768 at 1x
 // of the other rows.
-async function visit(browser, url, rate = 1, viewport = undefined) {
+// withoutWebGl: the tab is one that lost WebGL for good (page.js), so that
+// the game draws without it wherever it runs (the browser's switches take
+// WebGL from documents, not from a worker).
+async function visit(browser, url, rate = 1, viewport = undefined, withoutWebGl = false) {
   const tab = await openTab(browser, viewport ? { viewport } : {});
   await tab.page.evaluateOnNewDocument(instrument);
+  if (withoutWebGl) await tab.page.evaluateOnNewDocument(() => sessionStorage.setItem('numberzoo-webgl-lost', '1'));
   if (rate !== 1) {
     const cdp = await tab.page.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
@@ -220,7 +228,12 @@ async function main() {
   console.log(`| without WebGL: share of the canvas put a frame, median | | ${(100 * median(canvas.shares)).toFixed(1)} % |`);
   console.log(`| without WebGL: browser CPU on the animating menu | | ${canvas.cpu.toFixed(0)} % of a core |`);
   const steps = (list) =>
-    ['html', 'wasm', 'data', 'runtime', 'fonts+voices', 'main', 'started'].map((k) => `${k} ${median(list.map((m) => m[k])).toFixed(0)} ms`).join(', ');
+    ['html', 'wasm', 'data', 'runtime', 'fonts+voices', 'main', 'started'].map((k) => {
+      // The program and the game's files are the game's worker's requests,
+      // not the page's: not among the page's resources.
+      const v = median(list.map((m) => m[k]).filter(Number.isFinite));
+      return `${k} ${v === undefined ? '—' : `${v.toFixed(0)} ms`}`;
+    }).join(', ');
   for (const rate of rates) {
     const r = starts.get(rate);
     console.log(`\nOn the way${rate === 1 ? '' : ` at ${rate}×`}, cold: ${steps(r.coldSteps)}; warm: ${steps(r.warmSteps)}`);
@@ -277,7 +290,7 @@ async function canvasMenu(server) {
   const browser = await launchBrowser({ args: ['--disable-webgl', '--disable-3d-apis'] });
   try {
     await new Promise((r) => setTimeout(r, settleMs));
-    const tab = await visit(browser, `${server.origin}/`);
+    const tab = await visit(browser, `${server.origin}/`, 1, undefined, true);
     await new Promise((r) => setTimeout(r, 4000));
     const before = await frames(tab.page);
     const t0 = cpuTicks(browser.process().pid);
