@@ -460,7 +460,15 @@ function startGame(start, port) {
   self.addEventListener('error', function (e) {
     // A trap surfaces here when the browser, not the runtime, called into
     // the program (an input event, a timer).
-    if (e.error instanceof WebAssembly.RuntimeError) programStopped(e.error);
+    if (e.error instanceof WebAssembly.RuntimeError) {
+      programStopped(e.error);
+    } else if (typeof document === 'undefined') {
+      // Any other error of the worker's is said on the page's console, as
+      // it would be on the page; the worker itself failing is the page's
+      // to hear (its worker's error event).
+      e.preventDefault();
+      toPage({to: 'page', print: 'the game: ' + e.message, error: true});
+    }
   });
 
   // What the page asks of the game.
@@ -578,6 +586,10 @@ if (typeof document === 'undefined') {
   self.onmessage = function (e) {
     self.onmessage = null;
     startGame(e.data, e.data.port);
-    importScripts('numberzoo.js');
+    try {
+      importScripts('numberzoo.js');
+    } catch (err) {
+      self.Module.onAbort('numberzoo.js cannot be loaded: ' + (err && err.message ? err.message : err));
+    }
   };
 }

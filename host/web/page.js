@@ -294,7 +294,7 @@
       logLines.push(m.log);
       if (m.level >= 3) console.error(m.log); else if (m.level === 2) console.warn(m.log); else console.log(m.log);
     } else if (m.print !== undefined) {
-      if (m.warn) console.warn(m.print); else console.log(m.print);
+      if (m.error) console.error(m.print); else if (m.warn) console.warn(m.print); else console.log(m.print);
     } else if (m.mark) {
       performance.mark(m.mark, {startTime: m.at});
     } else if (m.frames) {
