@@ -158,8 +158,8 @@ function startGame(start, port) {
   // waits for the decoders as long as they keep handing pictures back (a
   // stall of decodeStallMs ends the wait): a picture not decoded by then, one
   // a worker cannot decode, or all of them without workers, the game decodes
-  // itself as before. Without a worker, or once one is gone, the page fetches
-  // that worker's files itself. A scripted run has nobody waiting and must
+  // itself as before. Without a worker, or once one is gone, this side
+  // fetches that worker's files itself. A scripted run has nobody waiting and must
   // not depend on how busy the machine is: it waits for every picture the
   // decoders take. The page starts the workers, as the first thing it does
   // (page.js: startDecoders), and hands over a channel to each: `start.decoders`,
@@ -203,7 +203,7 @@ function startGame(start, port) {
   }
   // Every worker let go of: `done`, once they have answered for the set.
   function decodersGone(done) {
-    decoders.forEach(function (worker, share) { decoderGone(share, done); });
+    decoders.forEach(function (port, share) { decoderGone(share, done); });
   }
   function answered(data) {
     if (data.program || data.programError) {

@@ -255,18 +255,17 @@
     toGame({to: 'input', key: [6, 1]});
     toGame({to: 'input', key: [6, 0]});
   });
+  // Hidden, the game pauses and the speakers rest (the sound, below).
   var hidden = null;
-  function visibility() {
-    var now = document.visibilityState === 'hidden';
+  function setHidden(now) {
     if (now === hidden) return;
     hidden = now;
     toGame({to: 'input', hidden: now});
+    if (soundHalf()) sound.setHidden(now);
   }
+  function visibility() { setHidden(document.visibilityState === 'hidden'); }
   document.addEventListener('visibilitychange', visibility);
-  window.addEventListener('pagehide', function () {
-    hidden = true;
-    toGame({to: 'input', hidden: true});
-  });
+  window.addEventListener('pagehide', function () { setHidden(true); });
   window.addEventListener('pageshow', visibility);
   // The canvas's size in CSS pixels and the screen's pixel ratio, told
   // whenever either changes (a window resized, turned, zoomed, or moved to
@@ -279,7 +278,7 @@
     toGame({to: 'input', size: [r.width, r.height], ratio: ratio});
   }
   if (typeof ResizeObserver === 'function') new ResizeObserver(tellSize).observe(canvas);
-  window.addEventListener('resize', tellSize);
+  else window.addEventListener('resize', tellSize);
   // Checked every second too: a pixel ratio can change without any event
   // the page hears.
   setInterval(tellSize, 1000);
@@ -547,7 +546,7 @@
   // Web Audio stays on the page's thread, the sound's half here (sound.js,
   // loaded after this script: the game's start does not wait for it), the
   // program's half sending it the engine's calls and the sounds' bytes. The
-  // page owns its visibility: hidden, the speakers rest.
+  // page tells it when it is hidden (setHidden, above).
   var sound = null;
   function soundHalf() {
     if (!sound && typeof numberZooSound === 'function') sound = numberZooSound(toGame);
@@ -556,12 +555,6 @@
   // Made once the page's scripts have run, so that it hears the first touch.
   document.addEventListener('DOMContentLoaded', soundHalf);
   pageParts.sound = function (m) { if (soundHalf()) sound.receive(m); };
-  function soundHidden() {
-    if (soundHalf()) sound.setHidden(document.visibilityState === 'hidden');
-  }
-  document.addEventListener('visibilitychange', soundHidden);
-  window.addEventListener('pagehide', function () { if (soundHalf()) sound.setHidden(true); });
-  window.addEventListener('pageshow', soundHidden);
   function makeSound() { if (soundHalf()) sound.make(); }
   function stopSound() { if (soundHalf()) sound.stop(); }
 

@@ -47,7 +47,6 @@ mergeInto(LibraryManager.library, {
     toPage: function(message, transfer) {
       if (nzWeb.link) nzWeb.link.postMessage(message, transfer || []);
     },
-    ended: false,        // the game ended itself
     hidden: false,
     missingFonts: {},
     textCanvas: null,
@@ -106,7 +105,6 @@ mergeInto(LibraryManager.library, {
         nzWeb.ratio = m.ratio || 1;
       }
     };
-    nzWeb.ended = false;
     nzWeb.toPage({to: 'page', installed: true});
     return 1;
   },
@@ -114,7 +112,6 @@ mergeInto(LibraryManager.library, {
   // The game ended itself: the browser's back leaves the page again.
   nz_web_game_ended__deps: ['$nzWeb'],
   nz_web_game_ended: function() {
-    nzWeb.ended = true;
     nzWeb.toPage({to: 'page', ended: true});
   },
 

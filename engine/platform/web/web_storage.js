@@ -12,10 +12,10 @@
 
 mergeInto(LibraryManager.library, {
   $nzStore__deps: ['$nzWeb'],
-  $nzStore__postset: "nzWeb.handlers.store = function(m) { if (m.refused) nzStore.refused = true; };",
+  // The page refused one of the copy's writes: read-only from then on.
+  $nzStore__postset: "nzWeb.handlers.store = function(m) { if (m.refused && nzStore.copy && nzStore.copy.mode === 1) nzStore.copy.mode = 2; };",
   $nzStore: {
     copy: null,       // in a worker: {mode, items: Map}
-    refused: false,   // the page refused one of the copy's writes
     open: function() {
       if (typeof window !== 'undefined' || nzStore.copy) return;
       var start = (Module['pageStart'] && Module['pageStart'].store) || {mode: 0, items: {}};
@@ -42,7 +42,7 @@ mergeInto(LibraryManager.library, {
         else localStorage.setItem(key, value);
         return;
       }
-      if (value !== null && (nzStore.copy.mode !== 1 || nzStore.refused)) throw new Error('read only');
+      if (value !== null && nzStore.copy.mode !== 1) throw new Error('read only');
       if (value === null) nzStore.copy.items.delete(key);
       else nzStore.copy.items.set(key, value);
       nzWeb.toPage({to: 'page', store: [key, value]});
@@ -58,7 +58,7 @@ mergeInto(LibraryManager.library, {
   nz_web_storage_usable: function(prefix) {
     try {
       nzStore.open();
-      if (nzStore.copy) return nzStore.refused && nzStore.copy.mode === 1 ? 2 : nzStore.copy.mode;
+      if (nzStore.copy) return nzStore.copy.mode;
       localStorage.getItem(UTF8ToString(prefix));
     } catch (e) {
       return 0;
