@@ -10,7 +10,38 @@
 // Module.pageLink; engine/platform/web/web_page.js): messages that name the
 // part of the page they are for. (The first line asks the browser to compile
 // the whole file as it loads: nearly all of it runs during the start.)
+//
+// In the worker the program (numberzoo.js) is loaded at once, without
+// waiting for the page's start: the runtime unpacks its files meanwhile,
+// and takes its compiled program once the start has come (startGame).
 'use strict';
+
+// The runtime's settings that it reads as it loads; startGame adds the rest.
+// Those it calls later hand over to the game's side once it has started.
+var side = null;  // startGame's: {toPage, stopped}
+var Module = self.Module = {
+  noInitialRun: true,
+  // The program comes compiled from the game's side (startGame).
+  instantiateWasm: function (imports, receive) {
+    gameStarted.then(function (instantiate) { instantiate(imports, receive); });
+    return {};
+  },
+  // What the runtime throws out of a frame or a callback of the program
+  // (or of main, which runs only once the game's side has started): only a
+  // normal end of main is no fault.
+  quit: function (status, thrown) {
+    if (!(thrown && thrown.name === 'ExitStatus') && side) side.stopped(thrown);
+    throw thrown;
+  },
+  print: function (text) {
+    if (side) side.toPage({to: 'page', print: text}); else console.log(text);
+  },
+  printErr: function (text) {
+    if (side) side.toPage({to: 'page', print: text, warn: true}); else console.warn(text);
+  },
+};
+var gameStart;  // resolves gameStarted, with the game's own instantiateWasm
+var gameStarted = new Promise(function (resolve) { gameStart = resolve; });
 
 // `start`: what the page knows and the game needs (page.js's gameStart()).
 // `port`: the game's end of the link.
@@ -506,30 +537,12 @@ function startGame(start, port) {
   if (start.storeUrl) args.push('--store-url', start.storeUrl);
   if (params.get('seed') !== null && /^\d+$/.test(params.get('seed'))) args.push('--seed', params.get('seed'));
 
-  self.Module = {
+  Object.assign(Module, {
     canvas: start.canvas,
     pageLink: port,
     pageStart: start,
-    noInitialRun: true,
     fonts: {},
-    // The runtime's own fetch of the program would wait for numberzoo.js.
-    instantiateWasm: function (imports, receive) {
-      programCompiling.then(function (module) {
-        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
-      }).catch(function (err) {
-        programStopped(new Error('numberzoo.wasm: ' + (err && err.message ? err.message : err)));
-      });
-      return {};
-    },
     onAbort: function (what) { programStopped(new Error('aborted: ' + what)); },
-    // What the runtime throws out of a frame or a callback of the program
-    // (or of main): only a normal end of main is no fault.
-    quit: function (status, thrown) {
-      if (!(thrown && thrown.name === 'ExitStatus')) programStopped(thrown);
-      throw thrown;
-    },
-    print: function (text) { toPage({to: 'page', print: text}); },
-    printErr: function (text) { toPage({to: 'page', print: text, warn: true}); },
     onLogLine: function (level, line) { toPage({to: 'page', log: line, level: level}); },
     onRunFinished: function (json) {
       running = false;
@@ -576,20 +589,37 @@ function startGame(start, port) {
         }
       });
     },
-  };
+  });
   Module.pageHandlers = fromPage;
+  side = {toPage: toPage, stopped: programStopped};
+  // Where the program is already in, it meets the page now (web_page.js).
+  if (Module.pageConnect) Module.pageConnect();
+  // The runtime's own fetch of the program would wait for numberzoo.js.
+  gameStart(function (imports, receive) {
+    programCompiling.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+    }).catch(function (err) {
+      programStopped(new Error('numberzoo.wasm: ' + (err && err.message ? err.message : err)));
+    });
+  });
 }
 
 // In a worker: the page's first message is the start, with the canvas and
-// the link's end.
+// the link's end. The program is loaded in a task of its own, not in this
+// script: the browser hands a worker the messages the page sent it only
+// once the worker's script has run, so the start comes while the program
+// loads instead of after.
 if (typeof document === 'undefined') {
   self.onmessage = function (e) {
     self.onmessage = null;
     startGame(e.data, e.data.port);
+  };
+  setTimeout(function () {
     try {
       importScripts('numberzoo.js');
     } catch (err) {
-      self.Module.onAbort('numberzoo.js cannot be loaded: ' + (err && err.message ? err.message : err));
+      var why = 'numberzoo.js cannot be loaded: ' + (err && err.message ? err.message : err);
+      gameStarted.then(function () { Module.onAbort(why); });
     }
-  };
+  }, 0);
 }

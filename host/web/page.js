@@ -8,13 +8,25 @@
 // two talk only through the link, in messages that name the part of the
 // other side they are for. (The first line asks the browser to compile the
 // whole file as it loads: nearly all of it runs during the start.)
+//
+// It runs first of all, in the page's head: the game's worker is started
+// and handed the canvas before the browser has parsed the rest of the page,
+// let alone laid it out. So the canvas is made here, and goes into the body
+// once there is one; what else needs the body (the loading and "play
+// again" screens, and everything the game tells the page) waits for it.
 'use strict';
 
 (function () {
   var params = new URLSearchParams(location.search);
-  var canvas = document.getElementById('canvas');
-  var loading = document.getElementById('loading');
-  var playAgain = document.getElementById('play-again');
+  var canvas = document.createElement('canvas');
+  canvas.id = 'canvas';
+  canvas.setAttribute('aria-label', 'Number Zoo');
+  var body = new Promise(function (resolve) {
+    if (document.readyState !== 'loading') resolve();
+    else document.addEventListener('DOMContentLoaded', resolve);
+  });
+  var loading = null, playAgain = null;  // the body's screens, once it is there
+  var spinnerAfterMs = 1000;  // after the navigation: the loading screen's spinner shows
   var logLines = [];
   var scene = '';  // the player's scene, '' in a transition or with no game
   var readyResolve, readyReject;
@@ -24,13 +36,16 @@
   var picturesDecoded = 0;  // of the game's pictures, how many the browser decoded for it
   var frames = [];  // the game's last animation frames: {start, cost, draws, put}
 
-  // The link: the game holds one end, the page the other.
+  // The link: the game holds one end, the page the other. What the game
+  // says waits in the link until the page has its body.
   var link = new MessageChannel();
   var pageParts = {};
-  link.port2.onmessage = function (e) {
-    var part = e.data && pageParts[e.data.to];
-    if (part) part(e.data);
-  };
+  body.then(function () {
+    link.port2.onmessage = function (e) {
+      var part = e.data && pageParts[e.data.to];
+      if (part) part(e.data);
+    };
+  });
   function toGame(message, transfer) { link.port2.postMessage(message, transfer || []); }
 
   // The picture set this screen wants, by the engine's own rule
@@ -147,13 +162,14 @@
       return false;
     }
   }
+  // The meta sits above this script in the head. The canvas fills the
+  // window (page.css); the page tells the game its real box once laid out.
   var storeUrl = document.querySelector('meta[name="numberzoo-store-url"]');
-  var box = canvas.getBoundingClientRect();
   var start = {
     search: location.search,
     pictures: pictures,
     pageTimeOrigin: performance.timeOrigin,
-    size: [box.width, box.height],
+    size: [window.innerWidth, window.innerHeight],
     ratio: window.devicePixelRatio || 1,
     store: storageNow(),
     webglLost: webglLost(),
@@ -161,6 +177,8 @@
     decoders: decoderPorts,
   };
 
+  // On this thread the game needs its canvas in the page from the first:
+  // it starts once the body is there.
   function startHere() {
     start.canvas = canvas;
     var game = document.createElement('script');
@@ -198,12 +216,29 @@
           programStopped(err);
         }
       } else {
-        startHere();
+        body.then(startHere);
       }
     }
   } else {
-    startHere();
+    body.then(startHere);
   }
+
+  // The body's part: the canvas goes in first, under the loading screen.
+  // Its spinner shows only if the start is slow: on most starts the menu
+  // comes before anyone would notice the wait, and a spinner that flashed
+  // for a moment would be all that moved (and, where the browser draws on
+  // the CPU, it takes the graphics' thread from the game's first frame).
+  body.then(function () {
+    document.body.insertBefore(canvas, document.body.firstChild);
+    loading = document.getElementById('loading');
+    playAgain = document.getElementById('play-again');
+    var spinner = loading.querySelector('.spinner');
+    setTimeout(function () { spinner.hidden = false; }, Math.max(0, spinnerAfterMs - performance.now()));
+    playAgain.addEventListener('pointerup', startAgain);
+    playAgain.addEventListener('keydown', function (e) {
+      if (e.key === 'Enter' || e.key === ' ') startAgain(e);
+    });
+  });
 
   // --- The page's input, size and visibility, for the game ------------------
 
@@ -272,7 +307,9 @@
   // another screen).
   var told = start.size.concat(start.ratio);
   function tellSize() {
-    var r = document.getElementById('canvas').getBoundingClientRect(), ratio = window.devicePixelRatio || 1;
+    var now = document.getElementById('canvas');
+    if (!now) return;  // not in the page yet
+    var r = now.getBoundingClientRect(), ratio = window.devicePixelRatio || 1;
     if (r.width === told[0] && r.height === told[1] && ratio === told[2]) return;
     told = [r.width, r.height, ratio];
     toGame({to: 'input', size: [r.width, r.height], ratio: ratio});
@@ -439,7 +476,7 @@
   // last one still winds down, or once the program has stopped. The "play
   // again" picture goes at once, and comes back if the game refused.
   function play() {
-    if (run || stopped) return Promise.resolve(false);
+    if (run || stopped || !playAgain) return Promise.resolve(false);
     if (!playing) {
       var offered = !playAgain.hidden;
       playAgain.hidden = true;
@@ -463,10 +500,6 @@
     // next touch tries again.
     play();
   }
-  playAgain.addEventListener('pointerup', startAgain);
-  playAgain.addEventListener('keydown', function (e) {
-    if (e.key === 'Enter' || e.key === ' ') startAgain(e);
-  });
 
   // --- Scripted runs: the script format of docs/scripted-runs.md ------------
 
@@ -535,10 +568,12 @@
       playing = null;
     }
     sceneChanged('');
-    loading.hidden = true;
-    // A game's side that stopped may never answer for its art.
-    if (playAgainReady) showArt({});
-    offerPlayAgain();
+    body.then(function () {
+      loading.hidden = true;
+      // A game's side that stopped may never answer for its art.
+      if (playAgainReady) showArt({});
+      offerPlayAgain();
+    });
   }
 
   // --- The sound ------------------------------------------------------------
@@ -581,7 +616,7 @@
     // The peak the speakers got over the last 0.7 s.
     outputPeak: function () { return soundHalf() ? sound.outputPeak() : 0; },
     // True while the "play again" picture waits for a touch.
-    ended: function () { return !playAgain.hidden; },
+    ended: function () { return Boolean(playAgain) && !playAgain.hidden; },
     // Why the game's program stopped for good ('' while it runs): the
     // "play again" picture then loads the page anew.
     stopped: function () { return stopped ? stopped.message : ''; },

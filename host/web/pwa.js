@@ -1,9 +1,9 @@
-//# allFunctionsCalledOnLoad
 // The page as an app on a tablet: the service worker that keeps it offline,
 // full screen from the first touch, the screen kept awake while a child
 // plays, and the picture that asks for the tablet to be turned.
-// window.numberZooPwa tells what was asked for and what is held. (The first
-// line: see page.js.)
+// window.numberZooPwa tells what was asked for and what is held. (Compiled
+// lazily, unlike page.js: little of it runs while the game starts, and the
+// page's thread then has the game's worker to answer.)
 (() => {
   'use strict';
   const state = {

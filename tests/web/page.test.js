@@ -430,6 +430,34 @@ test('a program that does not compile (its download cut short): the page says so
   }
 });
 
+// The spinner is for a start that keeps a child waiting: it shows a second
+// after the navigation, not before, and goes with the loading screen.
+test('a slow start shows the spinner after a second; the menu takes its place', { skip }, async () => {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  const data = fs.readFileSync(path.join(SITE, 'numberzoo.data'));
+  const host = await startServer({ root: SITE, extra: { '/numberzoo.data': () => held.then(() => data) } });
+  const tab = await openTab(browser);
+  try {
+    await tab.page.goto(`${host.origin}/`);
+    const shown = await tab.page.waitForFunction(() => {
+      const spinner = document.querySelector('#loading .spinner');
+      return spinner && !spinner.hidden && { at: performance.now(), loading: !document.getElementById('loading').hidden };
+    }, { polling: 20 });
+    const { at, loading } = await shown.jsonValue();
+    assert.ok(at >= 1000, `shown ${at.toFixed(0)} ms after the navigation`);
+    assert.equal(loading, true);
+    release();
+    await waitForGame(tab.page);
+    await tab.page.waitForFunction(() => document.getElementById('loading').hidden);
+    assert.deepEqual(tab.errors, []);
+  } finally {
+    release();
+    await tab.page.close();
+    await host.stop();
+  }
+});
+
 test('touch as on the desktop: each activity opens from its button and leaves by its back button', { skip }, async () => {
   const tab = await openGame({ touch: true, viewport: { width: 1024, height: 768 } });
   await sleep(1200);

@@ -17,7 +17,10 @@
 
 mergeInto(LibraryManager.library, {
   $nzWeb__deps: ['$FS', '$specialHTMLTargets'],
-  $nzWeb__postset: 'nzWeb.connect();',
+  // The program may load before the page has handed over the link (in the
+  // worker, game.js loads it at once): it then meets the page when the
+  // link comes (Module.pageConnect).
+  $nzWeb__postset: 'Module["pageConnect"] = nzWeb.connect; if (Module["pageLink"]) nzWeb.connect();',
   $nzWeb: {
     // The page is reached by messages, wherever the program runs: the page
     // hands it one end of a link (Module.pageLink, a MessagePort) and keeps
