@@ -604,6 +604,22 @@ function startGame(start, port) {
   });
 }
 
+// The canvas's WebGL context, asked for as the start comes, before anything
+// else: a worker's context is made by the browser on the page's thread, and
+// the sooner it is asked for, the less of the page's own start it waits
+// behind there (at a slow tablet's pace, a tenth of a second). The renderer
+// takes this context (a canvas has one WebGL context, whatever is asked of
+// it later): these are its attributes (createContext in
+// engine/platform/web/web_renderer.cpp).
+function openWebGl(start) {
+  if (start.webglLost) return;
+  try {
+    start.canvas.getContext('webgl', {
+      alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: true, preserveDrawingBuffer: false,
+    });
+  } catch (err) { /* the renderer finds there is none */ }
+}
+
 // In a worker: the page's first message is the start, with the canvas and
 // the link's end. The program is loaded in a task of its own, not in this
 // script: the browser hands a worker the messages the page sent it only
@@ -612,6 +628,7 @@ function startGame(start, port) {
 if (typeof document === 'undefined') {
   self.onmessage = function (e) {
     self.onmessage = null;
+    openWebGl(e.data);
     startGame(e.data, e.data.port);
   };
   setTimeout(function () {

@@ -579,7 +579,7 @@
   // --- The sound ------------------------------------------------------------
 
   // Web Audio stays on the page's thread, the sound's half here (sound.js,
-  // loaded after this script: the game's start does not wait for it), the
+  // run after this script: the game's start does not wait for it), the
   // program's half sending it the engine's calls and the sounds' bytes. The
   // page tells it when it is hidden (setHidden, above).
   var sound = null;

@@ -50,6 +50,13 @@ for (const [where, prepare] of [
     await tab.page.goto(`${server.origin}/`);
     await waitForGame(tab.page);
     assert.equal(await tab.page.evaluate(() => window.numberZoo.thread()), where);
+    // In the worker the context is asked for before the renderer asks (game.js):
+    // it is the one the renderer wants either way.
+    const attributes = await gameSide(tab.page).evaluate(() => {
+      const a = Module.canvas.getContext('webgl').getContextAttributes();
+      return [a.alpha, a.depth, a.stencil, a.antialias, a.premultipliedAlpha, a.preserveDrawingBuffer];
+    });
+    assert.deepEqual(attributes, [false, false, false, false, true, false]);
     await waitForScreen(tab.page, 'menu');
     await tap(tab.page, 900, 660);
     await waitForScreen(tab.page, 'learn');

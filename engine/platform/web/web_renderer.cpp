@@ -106,6 +106,8 @@ std::unique_ptr<uint8_t[]> copyHeld(HeldPicture held, int w, int h) {
 }
 
 // A WebGL 1 context on `canvas`; its handle, or <= 0 when the browser gives none.
+// In the game's worker, host/web/game.js has asked for it already as the
+// start came (openWebGl), with these same attributes: keep the two alike.
 int createContext(const std::string& canvas) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
