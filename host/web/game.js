@@ -604,11 +604,10 @@ function startGame(start, port) {
   });
 }
 
-// The canvas's WebGL context, asked for as the start comes, once the game's
-// side has asked for its files (which come meanwhile): a worker's context is
-// made by the browser on the page's thread, and the sooner it is asked for,
-// the less of the page's own start it waits behind there (at a slow
-// tablet's pace, a tenth of a second). The renderer
+// The canvas's WebGL context, asked for as the start comes, before anything
+// else: a worker's context is made by the browser on the page's thread, and
+// the sooner it is asked for, the less of the page's own start it waits
+// behind there (at a slow tablet's pace, a tenth of a second). The renderer
 // takes this context (a canvas has one WebGL context, whatever is asked of
 // it later): these are its attributes (createContext in
 // engine/platform/web/web_renderer.cpp).
@@ -629,8 +628,8 @@ function openWebGl(start) {
 if (typeof document === 'undefined') {
   self.onmessage = function (e) {
     self.onmessage = null;
-    startGame(e.data, e.data.port);
     openWebGl(e.data);
+    startGame(e.data, e.data.port);
   };
   setTimeout(function () {
     try {
