@@ -102,10 +102,16 @@ TEST(StoreKilled, EveryValueSeenBeforeTheKillSurvivesIt) {
     // The store is what this is about: the compositor draws the frames at a tenth of OpenGL's CPU.
     const std::vector<std::string> args = {"--store", store, "--renderer", "software"};
 
-    // One undisturbed round sizes the window the kills fall in.
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(playIn(dir, flushingScript(0), args), 0) << readAll(dir + "/stderr.txt");
-    const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Undisturbed rounds size the window the kills fall in: the shortest of
+    // three, as one round alone may have run slow (a first start with cold
+    // caches, a busy machine) and left later kills landing after the end.
+    double runSeconds = 0;
+    for (int undisturbed = 0; undisturbed < 3; ++undisturbed) {
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(playIn(dir, flushingScript(0), args), 0) << readAll(dir + "/stderr.txt");
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        runSeconds = undisturbed == 0 ? took : std::min(runSeconds, took);
+    }
 
     std::mt19937 rng(12);
     const int kKills = 30;
