@@ -37,16 +37,33 @@
   var frames = [];  // the game's last animation frames: {start, cost, draws, put}
 
   // The link: the game holds one end, the page the other. What the game
-  // says waits in the link until the page has its body.
+  // says waits in the link until the page has its body (below).
   var link = new MessageChannel();
   var pageParts = {};
+  function toGame(message, transfer) { link.port2.postMessage(message, transfer || []); }
+
+  // The body's part, before anything else that waits for the body: the
+  // canvas goes in first, under the loading screen, then the page listens
+  // to the game. The spinner shows only if the start is slow: on most
+  // starts the menu comes before anyone would notice the wait, and a
+  // spinner that flashed for a moment would be all that moved (and, where
+  // the browser draws on the CPU, it takes the graphics' thread from the
+  // game's first frame).
   body.then(function () {
+    document.body.insertBefore(canvas, document.body.firstChild);
+    loading = document.getElementById('loading');
+    playAgain = document.getElementById('play-again');
+    var spinner = loading.querySelector('.spinner');
+    setTimeout(function () { spinner.hidden = false; }, Math.max(0, spinnerAfterMs - performance.now()));
+    playAgain.addEventListener('pointerup', startAgain);
+    playAgain.addEventListener('keydown', function (e) {
+      if (e.key === 'Enter' || e.key === ' ') startAgain(e);
+    });
     link.port2.onmessage = function (e) {
       var part = e.data && pageParts[e.data.to];
       if (part) part(e.data);
     };
   });
-  function toGame(message, transfer) { link.port2.postMessage(message, transfer || []); }
 
   // The picture set this screen wants, by the engine's own rule
   // (pictureScaleFor in engine/core/render.cpp): the canvas fills the window,
@@ -178,7 +195,7 @@
   };
 
   // On this thread the game needs its canvas in the page from the first:
-  // it starts once the body is there.
+  // it starts once the body's part above has put it there.
   function startHere() {
     start.canvas = canvas;
     var game = document.createElement('script');
@@ -222,23 +239,6 @@
   } else {
     body.then(startHere);
   }
-
-  // The body's part: the canvas goes in first, under the loading screen.
-  // Its spinner shows only if the start is slow: on most starts the menu
-  // comes before anyone would notice the wait, and a spinner that flashed
-  // for a moment would be all that moved (and, where the browser draws on
-  // the CPU, it takes the graphics' thread from the game's first frame).
-  body.then(function () {
-    document.body.insertBefore(canvas, document.body.firstChild);
-    loading = document.getElementById('loading');
-    playAgain = document.getElementById('play-again');
-    var spinner = loading.querySelector('.spinner');
-    setTimeout(function () { spinner.hidden = false; }, Math.max(0, spinnerAfterMs - performance.now()));
-    playAgain.addEventListener('pointerup', startAgain);
-    playAgain.addEventListener('keydown', function (e) {
-      if (e.key === 'Enter' || e.key === ' ') startAgain(e);
-    });
-  });
 
   // --- The page's input, size and visibility, for the game ------------------
 
